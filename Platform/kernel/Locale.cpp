@@ -1,9 +1,10 @@
 #include "Platform/kernel/Locale.h"
 
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/fs/NativeFile.h"
 
@@ -44,8 +45,7 @@ constexpr const char* kSystemLocaleFile = "/etc/default/locale";
 // A locale file is a few lines; a longer one is read only so far.
 constexpr std::size_t kMaxLocaleFile = 64 * 1024;
 
-std::mutex g_localeFileMutex;
-std::string g_localeFile;  // empty: the system's
+std::atomic<platform::LocaleFileLocator> g_localeFileLocator{nullptr};
 
 // The value the file gives the variable: the last assignment wins, as
 // when the file is sourced; quotes around the value are dropped.
@@ -77,10 +77,10 @@ LANGID GetUserDefaultLangID() {
 
 LANGID GetSystemDefaultLangID() {
     constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT);
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(g_localeFileMutex);
-        path = g_localeFile.empty() ? kSystemLocaleFile : g_localeFile;
+    std::string path = kSystemLocaleFile;
+    if (const platform::LocaleFileLocator locator = g_localeFileLocator.load(std::memory_order_acquire)) {
+        std::string located;
+        if (locator(&located)) path = std::move(located);
     }
     platform::File file;
     if (file.Open(path, {}) != 0) return kEnglish;
@@ -99,10 +99,8 @@ LANGID GetSystemDefaultLangID() {
 
 namespace platform {
 
-std::string SetSystemLocaleFile(std::string path) {
-    std::lock_guard<std::mutex> lock(g_localeFileMutex);
-    g_localeFile.swap(path);
-    return path;
+LocaleFileLocator InstallLocaleFileLocator(LocaleFileLocator locator) {
+    return g_localeFileLocator.exchange(locator, std::memory_order_acq_rel);
 }
 
 }  // namespace platform

@@ -39,9 +39,12 @@ LANGID GetSystemDefaultLangID();
 
 namespace platform {
 
-// Points GetSystemDefaultLangID at another locale file (tests; empty: the
-// system's) and answers the previous choice (empty for the system's).
-// Thread-safe.
-std::string SetSystemLocaleFile(std::string path);
+// Answers true and writes the path of the locale file that
+// GetSystemDefaultLangID reads instead of the system's; false: the
+// system's.  Called from any thread.  (The tests' library installs one
+// that points at a file of theirs, Platform/testing/SystemLocaleFile.h.)
+using LocaleFileLocator = bool (*)(std::string* path);
+// Installs a locator (null: none) and answers the previous one.
+LocaleFileLocator InstallLocaleFileLocator(LocaleFileLocator locator);
 
 }  // namespace platform

@@ -5,16 +5,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/process/Process.h"
-
-struct platform::DebugMonitorCapture::State {
-    mutable std::mutex mutex;
-    std::vector<Entry> entries;
-};
+#include "Platform/qvimage/DebugMonitorSeams.h"
 
 namespace {
 
@@ -38,7 +36,7 @@ struct Monitor {
     std::recursive_mutex outputMutex;    // serialises lookup and output
     std::unique_ptr<char[]> nameBlock;   // the names, each with its terminator
     std::vector<const char*> channels;   // pointers into nameBlock
-    std::optional<std::string> folder;   // test hook: where the channel file lies
+    std::atomic<platform::MonitorFolderLocator> locator{nullptr};  // where the channel file lies
 };
 
 Monitor& TheMonitor() {
@@ -46,25 +44,15 @@ Monitor& TheMonitor() {
     return *monitor;
 }
 
-// The live captures.  Each holds its own state so that a capture can be read
-// while others record.
-std::mutex g_capturesMutex;
-std::vector<std::shared_ptr<platform::DebugMonitorCapture::State>> g_captures;
+// The listener told of every message (DebugMonitorSeams.h).
+std::atomic<platform::MonitorListener> g_monitorListener{nullptr};
 
-void Record(const char* channel, const char* message) {
-    std::lock_guard<std::mutex> lock(g_capturesMutex);
-    for (const auto& state : g_captures) {
-        std::lock_guard<std::mutex> entryLock(state->mutex);
-        state->entries.emplace_back(channel, message);
-    }
-}
-
-// The channel file's name: in the test folder when one is set, else beside
-// the executable.  Empty when the executable's name is unknown.
+// The channel file's name: in the folder the installed locator answers,
+// else beside the executable.  Empty when the executable's name is unknown.
 std::string ChannelFileName(const Monitor& monitor) {
     std::string folder;
-    if (monitor.folder) {
-        folder = *monitor.folder;
+    const platform::MonitorFolderLocator locator = monitor.locator.load(std::memory_order_acquire);
+    if (locator != nullptr && locator(&folder)) {
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     } else {
         char module[kMaxModuleName + 1] = {};
@@ -173,7 +161,8 @@ int QVDebugMonitorV(const char* channel, const char* format, va_list args) {
             if (written < 0) buffer[sizeof kOverflow - 1] = '\0';
         }
     }
-    Record(channel, buffer);
+    if (const platform::MonitorListener listener = g_monitorListener.load(std::memory_order_acquire))
+        listener(channel, buffer);
 
     {
         std::lock_guard<std::recursive_mutex> output(monitor.outputMutex);
@@ -195,34 +184,15 @@ int QVDebugMonitorV(const char* channel, const char* format, va_list args) {
 
 void ShutdownDebugMonitor() { Shutdown(TheMonitor(), kShutDown); }
 
-void SetDebugMonitorFolder(const char* folder) {
+MonitorListener InstallMonitorListener(MonitorListener listener) {
+    return g_monitorListener.exchange(listener, std::memory_order_acq_rel);
+}
+
+MonitorFolderLocator InstallMonitorFolderLocator(MonitorFolderLocator locator) {
     Monitor& monitor = TheMonitor();
     Shutdown(monitor, kUninitialised);
     std::lock_guard<std::mutex> lock(monitor.initMutex);
-    if (folder != nullptr)
-        monitor.folder = folder;
-    else
-        monitor.folder.reset();
-}
-
-DebugMonitorCapture::DebugMonitorCapture() : state_(std::make_shared<State>()) {
-    std::lock_guard<std::mutex> lock(g_capturesMutex);
-    g_captures.push_back(state_);
-}
-
-DebugMonitorCapture::~DebugMonitorCapture() {
-    std::lock_guard<std::mutex> lock(g_capturesMutex);
-    g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), state_), g_captures.end());
-}
-
-std::vector<DebugMonitorCapture::Entry> DebugMonitorCapture::Entries() const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->entries;
-}
-
-void DebugMonitorCapture::Clear() {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->entries.clear();
+    return monitor.locator.exchange(locator, std::memory_order_acq_rel);
 }
 
 }  // namespace platform

@@ -6,12 +6,9 @@
 // running program's executable: whitespace-separated channel names (exact,
 // case-sensitive), at most 499 of them; a word starting with '#' makes the
 // rest of its line a comment.  The file is read once, at the first call in
-// the process; without it nothing is written.
+// the process; without it nothing is written.  Its seams (a listener told
+// of every message, the channel file's folder) are in DebugMonitorSeams.h.
 #include <cstdarg>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 // Formats the message printf-style into a 4,096-byte buffer and sends it when
 // its channel is listed.  A message that does not fit has its start
@@ -32,33 +29,5 @@ int QVDebugMonitorV(const char* channel, const char* format, va_list args)
 // output (the filter server does this when it is unloaded).  Does nothing
 // when the monitor is not initialised.
 void ShutdownDebugMonitor();
-
-// For tests: the folder in which the channel file is looked for instead of
-// the executable's ('/' or '\' separators; null: the executable's folder
-// again).  Forgets the current state, so the next call reads the file.
-void SetDebugMonitorFolder(const char* folder);
-
-// Records every QVDebugMonitor call, listed channel or not, as (channel,
-// message) pairs, while it lives.  The message is the formatted text without
-// the channel prefix and the final line end.  Captures may nest; each sees
-// the calls made while it exists.  Thread-safe.
-class DebugMonitorCapture {
-public:
-    using Entry = std::pair<std::string, std::string>;
-
-    DebugMonitorCapture();
-    ~DebugMonitorCapture();
-    DebugMonitorCapture(const DebugMonitorCapture&) = delete;
-    DebugMonitorCapture& operator=(const DebugMonitorCapture&) = delete;
-
-    // A copy of what was recorded so far.
-    std::vector<Entry> Entries() const;
-    void Clear();
-
-    struct State;
-
-private:
-    std::shared_ptr<State> state_;
-};
 
 }  // namespace platform

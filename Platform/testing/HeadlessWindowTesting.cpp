@@ -7,6 +7,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/headless/HeadlessWindowBackend.h"
+#include "Platform/ui/KeyboardState.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 
@@ -106,6 +107,12 @@ void SetHeadlessVirtualScreen(const RECT& box) {
 
 void SetHeadlessKeyDown(int virtualKey, bool down) {
     static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetKeyDown(virtualKey, down);
+}
+
+void ResetKeyState() {
+    const BYTE released[256] = {};
+    SetKeyboardState(released);
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).ReleaseKeys();
 }
 
 int HeadlessBeepCount() {

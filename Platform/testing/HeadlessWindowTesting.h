@@ -61,6 +61,10 @@ void SetHeadlessVirtualScreen(const RECT& box);
 // backend, for GetAsyncKeyState; ResetKeyState releases them all.
 void SetHeadlessKeyDown(int virtualKey, bool down);
 
+// Forgets the key and button state of GetKeyState, and releases the keys set
+// down in the headless backend.
+void ResetKeyState();
+
 // How many beeps (MessageBeep) the headless backend was asked for since the
 // process started.
 int HeadlessBeepCount();

@@ -237,10 +237,6 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 
 namespace platform {
-// Forgets the key and button state, and releases the keys set down in the
-// headless backend (tests).
-void ResetKeyState();
-
 // Told of each wait of MsgWaitForMultipleObjects on the thread that waits,
 // before it waits, with the time asked for (INFINITE as such); answers the
 // longest the wait may really last (when that ends the wait, it answers

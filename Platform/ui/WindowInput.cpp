@@ -6,7 +6,7 @@
 
 #include "Platform/process/Process.h"
 #include "Platform/time/Time.h"
-#include "Platform/ui/headless/HeadlessWindowBackend.h"
+#include "Platform/ui/KeyboardState.h"
 
 namespace {
 
@@ -178,6 +178,14 @@ SHORT GetAsyncKeyState(int virtualKey) {
     return platform::ui::CurrentWindowBackend().KeyIsDown(virtualKey) ? static_cast<SHORT>(0x8000) : SHORT{0};
 }
 
+BOOL SetKeyboardState(const BYTE* keyState) {
+    if (keyState == nullptr) return FALSE;
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::copy(keyState, keyState + std::size(state.keys), std::begin(state.keys));
+    return TRUE;
+}
+
 UINT GetDoubleClickTime() { return g_doubleClickTime.load(std::memory_order_relaxed); }
 
 BOOL SetDoubleClickTime(UINT milliseconds) {
@@ -186,15 +194,6 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
 }
 
 namespace platform {
-
-void ResetKeyState() {
-    {
-        Windows& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        std::fill(std::begin(state.keys), std::end(state.keys), BYTE{0});
-    }
-    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).ReleaseKeys();
-}
 
 HWND WindowAtScreenPoint(POINT point) {
     Windows& state = State();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/Sources/doubles/RuntimeDoubles.h"
 
 namespace {

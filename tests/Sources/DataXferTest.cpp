@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Sources/WyFile.h"
 #include "tests/support/Streams.h"
 #include "tests/support/TempFolder.h"

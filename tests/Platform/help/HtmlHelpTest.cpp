@@ -13,6 +13,7 @@
 #include "Platform/help/HtmlHelp.h"
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

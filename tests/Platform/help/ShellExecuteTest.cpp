@@ -15,6 +15,7 @@
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/help/ShellExecute.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

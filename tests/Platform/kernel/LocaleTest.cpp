@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/kernel/Locale.h"
+#include "Platform/testing/SystemLocaleFile.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

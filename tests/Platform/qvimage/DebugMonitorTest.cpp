@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/process/Process.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "Sources/WyCFile.h"

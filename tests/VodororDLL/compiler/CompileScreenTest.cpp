@@ -13,6 +13,7 @@
 
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Sources/CObString.h"

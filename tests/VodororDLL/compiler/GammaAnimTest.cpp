@@ -16,6 +16,7 @@
 #include "Platform/ole/DataObject.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/IoFaultInjection.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"

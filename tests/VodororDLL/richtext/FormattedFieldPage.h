@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ole/DataObject.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/DataXfer.h"
 #include "VodororDLL/richtext/FormattedTextEdit.h"

@@ -8,6 +8,7 @@
 
 #include "Platform/time/Time.h"
 #include "Platform/ole/DragDrop.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/testing/TestTime.h"
 #include "tests/VodororDLL/richtext/FormattedFieldPage.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/VodororDLL/richtext/RecordingDisplayer.h"
 
 namespace {

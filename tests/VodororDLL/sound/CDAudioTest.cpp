@@ -11,6 +11,7 @@
 #include "Platform/testing/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/sound/CDAudio.h"

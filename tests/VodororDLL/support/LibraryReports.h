@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 
 namespace testing_libraries {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/kernel/Locale.h"
+#include "Platform/testing/SystemLocaleFile.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -9,6 +9,7 @@
 #include "Platform/kernel/Locale.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/testing/SystemLocaleFile.h"
 #include "Tools/Ordavest/process/CommandLine.h"
 #include "Tools/Ordavest/process/RunOnceWait.h"
 #include "Tools/Ordavest/process/ServerRegistration.h"

@@ -2,6 +2,7 @@
 
 #include "Platform/process/LoadLibrary.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/VeviVevade/support/FilterLibraryModule.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 
 namespace {
 

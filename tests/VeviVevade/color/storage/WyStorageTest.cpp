@@ -11,6 +11,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/process/Process.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VeviVevade/color/storage/WyCompoundStorage.h"
 #include "VeviVevade/color/storage/WyOleMapping.h"
 #include "VeviVevade/color/storage/WyStorageStream.h"

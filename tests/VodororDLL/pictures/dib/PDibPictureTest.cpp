@@ -7,6 +7,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "tests/VodororDLL/support/PDibPtr.h"
 

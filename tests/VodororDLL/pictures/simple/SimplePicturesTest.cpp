@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"

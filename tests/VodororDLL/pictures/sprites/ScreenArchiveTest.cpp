@@ -8,6 +8,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
 #include "tests/VodororDLL/support/ScreenFiles.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Sources/CObString.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"

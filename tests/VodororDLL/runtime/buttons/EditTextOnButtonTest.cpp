@@ -13,6 +13,7 @@
 
 #include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/TestTime.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/richtext/PlainTextEdit.h"

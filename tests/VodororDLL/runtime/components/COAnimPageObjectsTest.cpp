@@ -11,6 +11,7 @@
 
 #include "Interfaces/AnimFilter.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"

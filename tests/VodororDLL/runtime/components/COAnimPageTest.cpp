@@ -11,6 +11,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/ComObject.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"

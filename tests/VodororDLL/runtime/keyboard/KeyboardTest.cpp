@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/mfc/File.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "tests/VodororDLL/support/ScopedLanguage.h"

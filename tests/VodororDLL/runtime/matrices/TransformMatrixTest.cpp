@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "tests/VodororDLL/support/CallbackTurnPage.h"
 

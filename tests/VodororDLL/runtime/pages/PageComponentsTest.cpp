@@ -11,6 +11,7 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/ole/DragDrop.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/ui/Cursor.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"

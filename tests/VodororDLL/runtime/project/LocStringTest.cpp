@@ -10,6 +10,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"

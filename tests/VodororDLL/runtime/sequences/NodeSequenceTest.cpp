@@ -12,6 +12,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"

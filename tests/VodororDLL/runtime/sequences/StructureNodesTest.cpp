@@ -8,6 +8,7 @@
 
 #include "Platform/kernel/Random.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/conditions/RepetitionConditions.h"

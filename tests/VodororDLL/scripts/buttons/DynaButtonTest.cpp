@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/time/Time.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"

@@ -11,6 +11,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"

@@ -11,6 +11,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/FormattedTextEdit.h"
 #include "VodororDLL/richtext/FormattedTextOnButton.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/widgets/base/EventTestObjects.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"

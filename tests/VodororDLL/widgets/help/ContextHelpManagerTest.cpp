@@ -11,6 +11,7 @@
 #include "Platform/fs/NativePath.h"
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 
 namespace {
 

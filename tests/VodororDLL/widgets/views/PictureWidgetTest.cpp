@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
