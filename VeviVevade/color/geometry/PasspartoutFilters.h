@@ -1,8 +1,8 @@
 #pragma once
 // The mat filters: passe-partout (the picture set in a mat with rounded
-// outer corners), frosted glass (a blurred, tinted pane over a window of the
-// picture) and the background filter (the picture laid on one colour).  They
-// share one parameter record.
+// outer corners) and frosted glass (a blurred, tinted pane over a window of
+// the picture).  They share one parameter record, which the background
+// filter (MaskFilters.h) uses too.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -52,7 +52,7 @@ void RoundCorners(unsigned char** maskRows, int width, int height, int r);
 
 }  // namespace passpartout
 
-// The base of the three mat filters: the current and accepted records, the
+// The base of the mat filters and of the background filter: the current and accepted records, the
 // reading of their keys and the writing of their text.
 class CMatFilter : public CVeviVevade {
 public:
@@ -136,24 +136,4 @@ private:
 
     std::vector<unsigned char> m_windowPixels;  // the window as pulled, with a border of one pixel
     std::vector<unsigned char> m_windowMask;
-};
-
-// "QVFilter.ImgBg": the picture laid on a background of one colour, which
-// may itself be partly transparent.
-class CImgBgFilter : public CMatFilter {
-public:
-    CImgBgFilter();
-
-    bool IsParamChanged() override;
-    void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-private:
-    Outcome Recompute();
 };
