@@ -12,7 +12,10 @@
 //                                                           "IDS_SEPIA_NAME", "TransDialog.Page"),
 //                                     &CreateFilterObject<CSepiaFilter>, kSepiaParameters};
 //
-// and its name in RegisteredClasses.h.  A settings page does the same with
+// and its name in RegisteredClasses.h.  The line stands before the class's
+// constructor, which takes its class id from the descriptor
+// (g_registeredFilter_Sepia.identity.clsid, or by passing the descriptor to
+// CTableParameterFilter).  A settings page does the same with
 // OZMAR_REGISTER_SETTINGS_PAGE(Sepia, CSepiaDialog) in its own file and
 // its line in the same list.
 //

@@ -12,10 +12,15 @@
 
 // ---- CImgBgFilter ----
 
+OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
+                                                      "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
+                                &CreateFilterObject<CImgBgFilter>,
+                                {}};
+
 // Only colour and transparency are ever set; the accepted lengths stay 0.
 CImgBgFilter::CImgBgFilter()
     : CMatFilter({true, 0, 0, 0, 0, 0, 180, 180, 180, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {
-    SetClassId(FindCatalogueEntryByName("ImgBg")->clsid);
+    SetClassId(g_registeredFilter_ImgBg.identity.clsid);
 }
 
 bool CImgBgFilter::IsParamChanged() {
@@ -103,7 +108,13 @@ HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
 
 // ---- CInvertMaskFilter ----
 
-CInvertMaskFilter::CInvertMaskFilter() { SetClassId(FindCatalogueEntryByName("InvertMask")->clsid); }
+OZMAR_REGISTER_FILTER(InvertMask) = {
+    OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
+                          "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
+    &CreateFilterObject<CInvertMaskFilter>,
+    {}};
+
+CInvertMaskFilter::CInvertMaskFilter() { SetClassId(g_registeredFilter_InvertMask.identity.clsid); }
 
 void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, const Params& p) {
     const int m = mask, T = p.transparency;
@@ -213,7 +224,13 @@ inline int PercentOf(unsigned char v) { return (255 - v) * 100 / 255; }
 
 }  // namespace
 
-CTransparencyFilter::CTransparencyFilter() { SetClassId(FindCatalogueEntryByName("Transparency")->clsid); }
+OZMAR_REGISTER_FILTER(Transparency) = {
+    OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
+                          "IDS_TRANS_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CTransparencyFilter>,
+    {}};
+
+CTransparencyFilter::CTransparencyFilter() { SetClassId(g_registeredFilter_Transparency.identity.clsid); }
 
 bool CTransparencyFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -282,20 +299,3 @@ HRESULT CTransparencyFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_accepted));
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
-                                                      "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
-                                &CreateFilterObject<CImgBgFilter>,
-                                {}};
-OZMAR_REGISTER_FILTER(InvertMask) = {
-    OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
-                          "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
-    &CreateFilterObject<CInvertMaskFilter>,
-    {}};
-OZMAR_REGISTER_FILTER(Transparency) = {
-    OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
-                          "IDS_TRANS_NAME", "TransDialog.Page"),
-    &CreateFilterObject<CTransparencyFilter>,
-    {}};

@@ -8,20 +8,40 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
+OZMAR_REGISTER_FILTER(Blur) = {OZMAR_FILTER_IDENTITY(Blur, "{0D7F0C60-B433-11D1-8BA3-006097818B85}", 23, 5000, 8,
+                                                     "icons_weichz", "IDS_WEICH_NAME", "TransDialog.Page"),
+                               &CreateFilterObject<CBlurFilter>,
+                               {}};
+OZMAR_REGISTER_FILTER(Emboss) = {OZMAR_FILTER_IDENTITY(Emboss, "{691B17A1-8E83-11D2-8C69-006097818B85}", 41, 5000, 10,
+                                                       "icons_emboss", "IDS_EMBOSS_NAME", "TransDialog.Page"),
+                                 &CreateFilterObject<CEmbossFilter>,
+                                 {}};
+OZMAR_REGISTER_FILTER(FindEdges) = {
+    OZMAR_FILTER_IDENTITY(FindEdges, "{691B17A3-8E83-11D2-8C69-006097818B85}", 40, 5000, 11, "icons_konturenfinden",
+                          "IDS_FINDEDGES_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CFindEdgesFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(Sharpen) = {OZMAR_FILTER_IDENTITY(Sharpen, "{1F5FA2F0-B433-11D1-8BA3-006097818B85}", 22, 5000, 4,
+                                                        "icons_scharfz", "IDS_SCHARF_NAME", "TransDialog.Page"),
+                                  &CreateFilterObject<CSharpenFilter>,
+                                  {}};
+
 namespace {
 
 constexpr int kNeighbourhoodMinimumLength = 30;
 
 const NeighbourhoodKernel kSharpen{
-    "Sharpen", "Sharpness", "Sharpness=%.3d,ExtraParam=|SHARP|", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1};
-const NeighbourhoodKernel kBlur{"Blur", "Blurness", "Blurness=%.3d", {4, 4, 4, 4, 5, 4, 4, 4, 4}, 37};
-const NeighbourhoodKernel kEmboss{"Emboss", "EmbossStrength", "EmbossStrength=%.3d", {2, 0, 0, 0, 0, 0, 0, 0, -2}, 1};
-const NeighbourhoodKernel kFindEdges{"FindEdges", "EdgeEnhance", "EdgeEnhance=%.3d", {1, 1, 1, 1, -8, 1, 1, 1, 1}, 1};
+    &g_registeredFilter_Sharpen, "Sharpness", "Sharpness=%.3d,ExtraParam=|SHARP|", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1};
+const NeighbourhoodKernel kBlur{&g_registeredFilter_Blur, "Blurness", "Blurness=%.3d", {4, 4, 4, 4, 5, 4, 4, 4, 4}, 37};
+const NeighbourhoodKernel kEmboss{
+    &g_registeredFilter_Emboss, "EmbossStrength", "EmbossStrength=%.3d", {2, 0, 0, 0, 0, 0, 0, 0, -2}, 1};
+const NeighbourhoodKernel kFindEdges{
+    &g_registeredFilter_FindEdges, "EdgeEnhance", "EdgeEnhance=%.3d", {1, 1, 1, 1, -8, 1, 1, 1, 1}, 1};
 
 }  // namespace
 
 CNeighbourhoodFilter::CNeighbourhoodFilter(const NeighbourhoodKernel& fixed) : m_fixed(fixed) {
-    SetClassId(FindCatalogueEntryByName(fixed.catalogueName)->clsid);
+    SetClassId(fixed.descriptor->identity.clsid);
 }
 
 CSharpenFilter::CSharpenFilter() : CNeighbourhoodFilter(kSharpen) {}
@@ -95,23 +115,3 @@ HRESULT CNeighbourhoodFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kNeighbourhoodMinimumLength, m_fixed.format, m_accepted);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Blur) = {OZMAR_FILTER_IDENTITY(Blur, "{0D7F0C60-B433-11D1-8BA3-006097818B85}", 23, 5000, 8,
-                                                     "icons_weichz", "IDS_WEICH_NAME", "TransDialog.Page"),
-                               &CreateFilterObject<CBlurFilter>,
-                               {}};
-OZMAR_REGISTER_FILTER(Emboss) = {OZMAR_FILTER_IDENTITY(Emboss, "{691B17A1-8E83-11D2-8C69-006097818B85}", 41, 5000, 10,
-                                                       "icons_emboss", "IDS_EMBOSS_NAME", "TransDialog.Page"),
-                                 &CreateFilterObject<CEmbossFilter>,
-                                 {}};
-OZMAR_REGISTER_FILTER(FindEdges) = {
-    OZMAR_FILTER_IDENTITY(FindEdges, "{691B17A3-8E83-11D2-8C69-006097818B85}", 40, 5000, 11, "icons_konturenfinden",
-                          "IDS_FINDEDGES_NAME", "TransDialog.Page"),
-    &CreateFilterObject<CFindEdgesFilter>,
-    {}};
-OZMAR_REGISTER_FILTER(Sharpen) = {OZMAR_FILTER_IDENTITY(Sharpen, "{1F5FA2F0-B433-11D1-8BA3-006097818B85}", 22, 5000, 4,
-                                                        "icons_scharfz", "IDS_SCHARF_NAME", "TransDialog.Page"),
-                                  &CreateFilterObject<CSharpenFilter>,
-                                  {}};

@@ -8,10 +8,12 @@
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 
-// The fixed part of one member: its catalogue name, key, written text,
-// kernel (row order, (1, 1) the pixel) and divisor.
+struct FilterDescriptor;
+
+// The fixed part of one member: its descriptor, key, written text, kernel
+// (row order, (1, 1) the pixel) and divisor.
 struct NeighbourhoodKernel {
-    const char* catalogueName;
+    const FilterDescriptor* descriptor;
     const char* key;     // "Sharpness"
     const char* format;  // "Sharpness=%.3d,ExtraParam=|SHARP|"
     int kernel[9];

@@ -93,11 +93,17 @@ void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int
 
 // ---- CPasspartoutFilter ----
 
+OZMAR_REGISTER_FILTER(Passpartout) = {
+    OZMAR_FILTER_IDENTITY(Passpartout, "{6FCF8540-CDB6-11D4-AF30-80B25AC10801}", 30, 5000, 27, "icons_passpartout",
+                          "IDS_PASS_NAME", "PasspartoutDialog.Page"),
+    &CreateFilterObject<CPasspartoutFilter>,
+    {}};
+
 // Current: a one-pixel dark blue mat (red 0, green 0, blue 105) with
 // corners of radius 5; the accepted set differs so the first test accepts.
 CPasspartoutFilter::CPasspartoutFilter()
     : CMatFilter({true, 1, 1, 150, 150, 5, 0, 0, 105, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 1, 1, 255}) {
-    SetClassId(FindCatalogueEntryByName("Passpartout")->clsid);
+    SetClassId(g_registeredFilter_Passpartout.identity.clsid);
 }
 
 PasspartoutParams CPasspartoutFilter::Derived(const PasspartoutParams& current) const {
@@ -390,11 +396,3 @@ HRESULT CPasspartoutFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteMatText(buffer, length, ScaleLengths(m_accepted, 1.0 / m_dScaleFactor));
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Passpartout) = {
-    OZMAR_FILTER_IDENTITY(Passpartout, "{6FCF8540-CDB6-11D4-AF30-80B25AC10801}", 30, 5000, 27, "icons_passpartout",
-                          "IDS_PASS_NAME", "PasspartoutDialog.Page"),
-    &CreateFilterObject<CPasspartoutFilter>,
-    {}};

@@ -19,11 +19,17 @@ inline int Clamp(int v, int lowest, int highest) { return v < lowest ? lowest : 
 
 // ---- CRauchglasFilter ----
 
+OZMAR_REGISTER_FILTER(Rauchglas) = {
+    OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
+                          "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
+    &CreateFilterObject<CRauchglasFilter>,
+    {}};
+
 // Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
 CRauchglasFilter::CRauchglasFilter()
     : CMatFilter({true, 75, 75, 150, 150, 5, 180, 180, 180, 0, 0, 0},
                  {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {
-    SetClassId(FindCatalogueEntryByName("Rauchglas")->clsid);
+    SetClassId(g_registeredFilter_Rauchglas.identity.clsid);
 }
 
 bool CRauchglasFilter::IsParamChanged() {
@@ -160,11 +166,3 @@ HRESULT CRauchglasFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
     }
     return FinishPull(complete);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Rauchglas) = {
-    OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
-                          "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
-    &CreateFilterObject<CRauchglasFilter>,
-    {}};

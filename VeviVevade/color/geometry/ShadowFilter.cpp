@@ -162,7 +162,12 @@ void ApplyDensity(MaskPlane& plane, int w, int h, int density, int f) {
 
 }  // namespace
 
-CShadowFilter::CShadowFilter() { SetClassId(FindCatalogueEntryByName("Shadow")->clsid); }
+OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
+                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
+                                 &CreateFilterObject<CShadowFilter>,
+                                 {}};
+
+CShadowFilter::CShadowFilter() { SetClassId(g_registeredFilter_Shadow.identity.clsid); }
 
 CShadowFilter::Params CShadowFilter::Limited(const Params& current) const {
     const double scale = m_dScaleFactor;
@@ -437,10 +442,3 @@ HRESULT CShadowFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
                               p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
-                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
-                                 &CreateFilterObject<CShadowFilter>,
-                                 {}};

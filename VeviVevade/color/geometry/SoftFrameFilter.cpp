@@ -8,7 +8,13 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
-CSoftFrameFilter::CSoftFrameFilter() { SetClassId(FindCatalogueEntryByName("SoftFrame")->clsid); }
+OZMAR_REGISTER_FILTER(SoftFrame) = {
+    OZMAR_FILTER_IDENTITY(SoftFrame, "{91798080-3B94-11D3-82DA-0000B49C96AF}", 31, 5000, 23, "icons_softframe",
+                          "IDS_SOFTFRAME_NAME", "SoftFrameDialog.Page"),
+    &CreateFilterObject<CSoftFrameFilter>,
+    {}};
+
+CSoftFrameFilter::CSoftFrameFilter() { SetClassId(g_registeredFilter_SoftFrame.identity.clsid); }
 
 bool CSoftFrameFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -102,11 +108,3 @@ HRESULT CSoftFrameFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteSoftFrame(buffer, length, m_accepted, &WriteParameterText);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(SoftFrame) = {
-    OZMAR_FILTER_IDENTITY(SoftFrame, "{91798080-3B94-11D3-82DA-0000B49C96AF}", 31, 5000, 23, "icons_softframe",
-                          "IDS_SOFTFRAME_NAME", "SoftFrameDialog.Page"),
-    &CreateFilterObject<CSoftFrameFilter>,
-    {}};

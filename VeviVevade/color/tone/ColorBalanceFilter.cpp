@@ -67,11 +67,16 @@ const unsigned char* CGammaFilter::HueWeights() { return Weights().hue; }
 
 const unsigned char* CGammaFilter::SaturationWeights() { return Weights().saturation; }
 
+OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
+                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
+                                &CreateFilterObject<CGammaFilter>,
+                                {}};
+
 CGammaFilter::CGammaFilter() {
     for (auto& row : m_accepted) std::fill(row, row + 7, -1);
     for (auto& row : m_current) std::fill(row, row + 7, 0);
     Weights();
-    SetClassId(FindCatalogueEntryByName("Gamma")->clsid);
+    SetClassId(g_registeredFilter_Gamma.identity.clsid);
 }
 
 CGammaFilter::~CGammaFilter() = default;
@@ -329,10 +334,3 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
-                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
-                                &CreateFilterObject<CGammaFilter>,
-                                {}};
