@@ -2,26 +2,56 @@
 #include "VeviVevade/color/geometry/MaskFilters.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
+
+namespace {
+
+// "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", written when the
+// buffer is longer than 220: the one-colour text of the background and the
+// mask inversion, on their records.
+constexpr ParameterKey kImgBgKeys[] = {
+    {"Blue", ParameterType::kByte, offsetof(PasspartoutParams, blue), 0, 255, 180, 3, ""},
+    {"Green", ParameterType::kByte, offsetof(PasspartoutParams, green), 0, 255, 180, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(PasspartoutParams, red), 0, 255, 180, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(PasspartoutParams, transparency), 0, 100, 0, 3, ", "},
+};
+constexpr ParameterKey kInvertMaskKeys[] = {
+    {"Blue", ParameterType::kByte, offsetof(InvertMaskParams, blue), 0, 255, 255, 3, ""},
+    {"Green", ParameterType::kByte, offsetof(InvertMaskParams, green), 0, 255, 255, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(InvertMaskParams, red), 0, 255, 255, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(InvertMaskParams, transparency), 0, 100, 0, 3, ", "},
+};
+
+// "Transparency=%.3d", written when the buffer is longer than 30: the
+// percentage a factor gives (the sets hold the factor, not this value).
+struct TransparencyShown {
+    int32_t percent;
+};
+constexpr ParameterKey kTransparencyKeys[] = {
+    {"Transparency", ParameterType::kInt, offsetof(TransparencyShown, percent), 0, 100, 0, 3, ""},
+};
+
+}  // namespace
 
 // ---- CImgBgFilter ----
 
 OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
                                                       "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
                                 &CreateFilterObject<CImgBgFilter>,
-                                {}};
+                                {kImgBgKeys, 220}};
 
-// Only colour and transparency are ever set; the accepted lengths stay 0.
+// Only colour and transparency are ever set (the table's keys); the current
+// set's border mode stays on and its lengths 0, the accepted lengths 0.
 CImgBgFilter::CImgBgFilter()
-    : CMatFilter({true, 0, 0, 0, 0, 0, 180, 180, 180, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {
-    SetClassId(g_registeredFilter_ImgBg.identity.clsid);
-}
+    : CMatFilter(g_registeredFilter_ImgBg, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {}
 
 bool CImgBgFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -53,18 +83,6 @@ HRESULT CImgBgFilter::TransformColor(ColorRGBA& color) {
     }
     passpartout::FrameColour(color, p.red, p.green, p.blue, p.transparency);
     return S_OK;
-}
-
-HRESULT CImgBgFilter::SetParameters(const char* text, int /*flag*/) {
-    return ScanColourAndTransparency(text, m_current);
-}
-
-HRESULT CImgBgFilter::GetParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_current);
-}
-
-HRESULT CImgBgFilter::GetAcceptedParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_accepted);
 }
 
 CMatFilter::Outcome CImgBgFilter::Recompute() {
@@ -112,9 +130,10 @@ OZMAR_REGISTER_FILTER(InvertMask) = {
     OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
                           "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
     &CreateFilterObject<CInvertMaskFilter>,
-    {}};
+    {kInvertMaskKeys, 220}};
 
-CInvertMaskFilter::CInvertMaskFilter() { SetClassId(g_registeredFilter_InvertMask.identity.clsid); }
+CInvertMaskFilter::CInvertMaskFilter()
+    : CTableParameterFilter<InvertMaskParams>(g_registeredFilter_InvertMask, {0, 0, 0, 255}) {}
 
 void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, const Params& p) {
     const int m = mask, T = p.transparency;
@@ -129,14 +148,9 @@ void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, con
     }
 }
 
-bool CInvertMaskFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
 void CInvertMaskFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<InvertMaskParams>::AcceptParams();
     FilterGeometry& o = m_geoOutput;
     o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
     o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
@@ -202,18 +216,6 @@ HRESULT CInvertMaskFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
     return S_OK;
 }
 
-HRESULT CInvertMaskFilter::SetParameters(const char* text, int /*flag*/) {
-    return ScanColourAndTransparency(text, m_current);
-}
-
-HRESULT CInvertMaskFilter::GetParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_current);
-}
-
-HRESULT CInvertMaskFilter::GetAcceptedParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_accepted);
-}
-
 // ---- CTransparencyFilter ----
 
 namespace {
@@ -228,7 +230,7 @@ OZMAR_REGISTER_FILTER(Transparency) = {
     OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
                           "IDS_TRANS_NAME", "TransDialog.Page"),
     &CreateFilterObject<CTransparencyFilter>,
-    {}};
+    {kTransparencyKeys, 30}};
 
 CTransparencyFilter::CTransparencyFilter() { SetClassId(g_registeredFilter_Transparency.identity.clsid); }
 
@@ -292,10 +294,12 @@ HRESULT CTransparencyFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CTransparencyFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_current));
+    const TransparencyShown shown{PercentOf(m_current)};
+    return WriteTableParameters(g_registeredFilter_Transparency.parameters, &shown, buffer, length);
 }
 
 HRESULT CTransparencyFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_accepted));
+    const TransparencyShown shown{PercentOf(m_accepted)};
+    return WriteTableParameters(g_registeredFilter_Transparency.parameters, &shown, buffer, length);
 }

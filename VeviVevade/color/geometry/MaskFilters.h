@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 
 // "QVFilter.ImgBg": the picture laid on a background of one colour, which
@@ -19,41 +20,33 @@ public:
     HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
 private:
     Outcome Recompute();
 };
 
+struct InvertMaskParams {
+    unsigned char red, green, blue;
+    int32_t transparency;
+    friend bool operator==(const InvertMaskParams&, const InvertMaskParams&) = default;
+};
+
 // "QVFilter.InvertMask": inverts the mask by a percentage and fills what
 // becomes opaque with a colour.  The result is kept in work block 2.
-class CInvertMaskFilter : public CVeviVevade {
+class CInvertMaskFilter : public CTableParameterFilter<InvertMaskParams> {
 public:
+    using Params = InvertMaskParams;
+
     CInvertMaskFilter();
 
-    struct Params {
-        unsigned char red, green, blue;
-        int32_t transparency;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
     // The rule on one pixel (blue, green, red) with mask m.
     static void InvertPixel(unsigned char* bgr, unsigned char& m, const Params& p);
 
-    bool IsParamChanged() override;
     void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-private:
-    Params m_current{255, 255, 255, 0};
-    Params m_accepted{0, 0, 0, 255};
 };
 
 // "QVFilter.Transparency": the whole picture made more transparent.  Each

@@ -10,12 +10,10 @@
 
 struct FilterDescriptor;
 
-// The fixed part of one member: its descriptor, key, written text, kernel
-// (row order, (1, 1) the pixel) and divisor.
+// The fixed part of one member: its descriptor (whose table holds its one
+// key, "Sharpness"), kernel (row order, (1, 1) the pixel) and divisor.
 struct NeighbourhoodKernel {
     const FilterDescriptor* descriptor;
-    const char* key;     // "Sharpness"
-    const char* format;  // "Sharpness=%.3d,ExtraParam=|SHARP|"
     int kernel[9];
     int divisor;
 };

@@ -1,5 +1,7 @@
 // The frosted-glass filter.
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/MaskedKernel.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -15,22 +18,34 @@ namespace {
 
 inline int Clamp(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
 
-}  // namespace
+// The mat text ("BordersizeOn=…, Transparency=%.3d", written when the buffer
+// is longer than 220); the window's lengths and position are percentages.
+// Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
+constexpr ParameterKey kRauchglasKeys[] = {
+    {"BordersizeOn", ParameterType::kBool, offsetof(PasspartoutParams, bordersizeOn), 0, 1, 1, 1, ""},
+    {"Borderhori", ParameterType::kInt, offsetof(PasspartoutParams, borderHori), 0, 100, 75, 3, ", "},
+    {"Borderverti", ParameterType::kInt, offsetof(PasspartoutParams, borderVerti), 0, 100, 75, 3, ", "},
+    {"TotalHori", ParameterType::kInt, offsetof(PasspartoutParams, totalHori), 1, 1000, 150, 4, ", "},
+    {"TotalVerti", ParameterType::kInt, offsetof(PasspartoutParams, totalVerti), 1, 1000, 150, 4, ", "},
+    {"Radius", ParameterType::kInt, offsetof(PasspartoutParams, radius), 0, 100, 5, 3, ", "},
+    {"Blue", ParameterType::kByte, offsetof(PasspartoutParams, blue), 0, 255, 180, 3, ", "},
+    {"Green", ParameterType::kByte, offsetof(PasspartoutParams, green), 0, 255, 180, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(PasspartoutParams, red), 0, 255, 180, 3, ", "},
+    {"Poscorhori", ParameterType::kInt, offsetof(PasspartoutParams, poscorHori), -100, 100, 0, 3, ", "},
+    {"Poscorverti", ParameterType::kInt, offsetof(PasspartoutParams, poscorVerti), -100, 100, 0, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(PasspartoutParams, transparency), 0, 100, 0, 3, ", "},
+};
 
-// ---- CRauchglasFilter ----
+}  // namespace
 
 OZMAR_REGISTER_FILTER(Rauchglas) = {
     OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
                           "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
     &CreateFilterObject<CRauchglasFilter>,
-    {}};
+    {kRauchglasKeys, 220}};
 
-// Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
 CRauchglasFilter::CRauchglasFilter()
-    : CMatFilter({true, 75, 75, 150, 150, 5, 180, 180, 180, 0, 0, 0},
-                 {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {
-    SetClassId(g_registeredFilter_Rauchglas.identity.clsid);
-}
+    : CMatFilter(g_registeredFilter_Rauchglas, {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {}
 
 bool CRauchglasFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -44,16 +59,23 @@ void CRauchglasFilter::AcceptParams() {
 
 HRESULT CRauchglasFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
+// The mat text followed by the picture's size, which is never read.
+HRESULT CRauchglasFilter::WriteWithSize(char* buffer, int length, const PasspartoutParams& p) const {
+    char size[64];
+    std::snprintf(size, sizeof size, ", SrcWidth=%.4d, SrcHeight=%.4d",
+                  std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
+                  std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteMatText(buffer, length, p, size);
+}
+
 HRESULT CRauchglasFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteMatTextWithSize(buffer, length, m_current, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
-                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteWithSize(buffer, length, m_current);
 }
 
 HRESULT CRauchglasFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteMatTextWithSize(buffer, length, m_accepted, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
-                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteWithSize(buffer, length, m_accepted);
 }
 
 CRauchglasFilter::Window CRauchglasFilter::WindowOf(const PasspartoutParams& p, int w, int h) {

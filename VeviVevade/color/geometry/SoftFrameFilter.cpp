@@ -2,29 +2,36 @@
 #include "VeviVevade/color/geometry/SoftFrameFilter.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
+namespace {
+
+// "FrameWidth=%.3d, SoftCorner=%.1d, Oben=%.1d, Unten=%.1d, Rechts=%.1d,
+// Links=%.1d"; the page keeps the width in 0..100.
+constexpr ParameterKey kSoftFrameKeys[] = {
+    {"FrameWidth", ParameterType::kInt, offsetof(SoftFrameParams, frameWidth), 0, 100, 0, 3, ""},
+    {"SoftCorner", ParameterType::kBool, offsetof(SoftFrameParams, softCorner), 0, 1, 1, 1, ", "},
+    {"Oben", ParameterType::kBool, offsetof(SoftFrameParams, top), 0, 1, 1, 1, ", "},
+    {"Unten", ParameterType::kBool, offsetof(SoftFrameParams, bottom), 0, 1, 1, 1, ", "},
+    {"Rechts", ParameterType::kBool, offsetof(SoftFrameParams, right), 0, 1, 1, 1, ", "},
+    {"Links", ParameterType::kBool, offsetof(SoftFrameParams, left), 0, 1, 1, 1, ", "},
+};
+
+}  // namespace
+
 OZMAR_REGISTER_FILTER(SoftFrame) = {
     OZMAR_FILTER_IDENTITY(SoftFrame, "{91798080-3B94-11D3-82DA-0000B49C96AF}", 31, 5000, 23, "icons_softframe",
                           "IDS_SOFTFRAME_NAME", "SoftFrameDialog.Page"),
     &CreateFilterObject<CSoftFrameFilter>,
-    {}};
+    {kSoftFrameKeys, 150}};
 
-CSoftFrameFilter::CSoftFrameFilter() { SetClassId(g_registeredFilter_SoftFrame.identity.clsid); }
-
-bool CSoftFrameFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CSoftFrameFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
+CSoftFrameFilter::CSoftFrameFilter()
+    : CTableParameterFilter<SoftFrameParams>(g_registeredFilter_SoftFrame, {-1, false, false, false, false, false}) {}
 
 HRESULT CSoftFrameFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -71,40 +78,4 @@ HRESULT CSoftFrameFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
     }
     ClearChangeFlags();
     return S_OK;
-}
-
-HRESULT CSoftFrameFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"FrameWidth", "SoftCorner", "Oben", "Unten", "Rechts", "Links"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "FrameWidth", &m_current.frameWidth, &changed);
-    ScanBoolParam(text, "SoftCorner", &m_current.softCorner, &changed);
-    ScanBoolParam(text, "Oben", &m_current.top, &changed);
-    ScanBoolParam(text, "Unten", &m_current.bottom, &changed);
-    ScanBoolParam(text, "Rechts", &m_current.right, &changed);
-    ScanBoolParam(text, "Links", &m_current.left, &changed);
-    return S_OK;
-}
-
-namespace {
-
-HRESULT WriteSoftFrame(char* buffer, int length, const CSoftFrameFilter::Params& p,
-                       HRESULT (*write)(char*, int, int, const char*, ...)) {
-    return write(buffer, length, 150, "FrameWidth=%.3d, SoftCorner=%.1d, Oben=%.1d, Unten=%.1d, Rechts=%.1d, Links=%.1d",
-                 p.frameWidth, p.softCorner ? 1 : 0, p.top ? 1 : 0, p.bottom ? 1 : 0, p.right ? 1 : 0,
-                 p.left ? 1 : 0);
-}
-
-}  // namespace
-
-HRESULT CSoftFrameFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteSoftFrame(buffer, length, m_current, &WriteParameterText);
-}
-
-HRESULT CSoftFrameFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteSoftFrame(buffer, length, m_accepted, &WriteParameterText);
 }
