@@ -435,19 +435,6 @@ HRESULT CVeviVevade::WriteParameterText(char* buffer, int length, int minimum, c
     return S_OK;
 }
 
-HRESULT CVeviVevade::ScanColourAndTransparency(const char* text, unsigned char& red, unsigned char& green,
-                                               unsigned char& blue, int32_t& transparency) {
-    const HRESULT check = CheckParameterText(text, {"Blue", "Green", "Red", "Transparency"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanByteParam(text, "Blue", &blue, &changed);
-    ScanByteParam(text, "Green", &green, &changed);
-    ScanByteParam(text, "Red", &red, &changed);
-    ScanIntParam(text, "Transparency", &transparency, &changed);
-    return S_OK;
-}
-
 HRESULT CVeviVevade::CreateClassInfoObject(REFIID riid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;

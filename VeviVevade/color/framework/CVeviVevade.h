@@ -256,22 +256,6 @@ protected:
     static HRESULT WriteParameterText(char* buffer, int length, int minimum, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
-    // The one-colour text of the filters that lay a colour over the picture,
-    // "Blue=…, Green=…, Red=…, Transparency=…", read into and written from
-    // any parameter set with those four members.
-    template <class Tint>
-    HRESULT ScanColourAndTransparency(const char* text, Tint& tint) {
-        return ScanColourAndTransparency(text, tint.red, tint.green, tint.blue, tint.transparency);
-    }
-    template <class Tint>
-    HRESULT WriteColourAndTransparency(char* buffer, int length, const Tint& tint) const {
-        auto lock = LockParameters();
-        return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", tint.blue,
-                                  tint.green, tint.red, tint.transparency);
-    }
-    HRESULT ScanColourAndTransparency(const char* text, unsigned char& red, unsigned char& green, unsigned char& blue,
-                                      int32_t& transparency);
-
     // The class's info object (FilterObjectSeams.h): icon and name id from
     // the catalogue; out := null, E_NOINTERFACE for a class without icon.
     HRESULT CreateClassInfoObject(REFIID riid, void** out);

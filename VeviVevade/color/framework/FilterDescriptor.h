@@ -12,7 +12,10 @@
 //                                                           "IDS_SEPIA_NAME", "TransDialog.Page"),
 //                                     &CreateFilterObject<CSepiaFilter>, kSepiaParameters};
 //
-// and its name in RegisteredClasses.h.  A settings page does the same with
+// and its name in RegisteredClasses.h.  The line stands before the class's
+// constructor, which takes its class id from the descriptor
+// (g_registeredFilter_Sepia.identity.clsid, or by passing the descriptor to
+// CTableParameterFilter).  A settings page does the same with
 // OZMAR_REGISTER_SETTINGS_PAGE(Sepia, CSepiaDialog) in its own file and
 // its line in the same list.
 //
@@ -46,11 +49,15 @@ struct ParameterKey {
 
 // A class's parameter text: its keys in the order they are written (a key
 // that is a part of another is written before it), the buffer length below
-// which nothing is written, and what follows the last key (", ExtraParam=…").
+// which nothing is written, what follows the last key (", ExtraParam=…"),
+// and the keys the class reads by rules of its own and never writes (the
+// shadow's "LightOn"), checked for a number beyond 32 bits after the
+// table's keys.
 struct ParameterTable {
     std::span<const ParameterKey> keys;
     int minimumLength = 0;
     const char* tail = "";
+    std::span<const char* const> ownKeys = {};
 
     bool empty() const { return keys.empty(); }
 };

@@ -38,12 +38,18 @@ int32_t TableValueOf(const void* set, const ParameterKey& key) {
 
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName) {
     if (text == nullptr) return E_POINTER;
+    const char* refusedKey = nullptr;
     for (const ParameterKey& key : table.keys) {
         if (filter_text::ReadIntAfterKey(text, key.key, nullptr) == filter_text::KeyValue::kOutOfRange) {
-            filter_text::TraceOutOfRangeValue(filterName, key.key, text);
+            refusedKey = key.key;
             break;
         }
     }
+    for (std::size_t k = 0; refusedKey == nullptr && k < table.ownKeys.size(); ++k) {
+        if (filter_text::ReadIntAfterKey(text, table.ownKeys[k], nullptr) == filter_text::KeyValue::kOutOfRange)
+            refusedKey = table.ownKeys[k];
+    }
+    if (refusedKey != nullptr) filter_text::TraceOutOfRangeValue(filterName, refusedKey, text);
     bool changed = false;
     for (const ParameterKey& key : table.keys) {
         switch (key.type) {
@@ -67,7 +73,8 @@ HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void*
     return S_OK;
 }
 
-HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length) {
+HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length,
+                             const char* more) {
     if (length <= table.minimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     std::string text;
@@ -76,7 +83,7 @@ HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char*
         std::snprintf(value, sizeof value, "%.*d", key.digits, static_cast<int>(TableValueOf(set, key)));
         text.append(key.lead).append(key.key).append("=").append(value);
     }
-    text.append(table.tail);
+    text.append(table.tail).append(more);
     // A text that does not fit the caller's buffer is not written at all (the
     // same bound as CVeviVevade::WriteParameterText, whose own buffer holds
     // 4095 characters).

@@ -14,14 +14,16 @@
 // Reads the table's keys found in text into set, each with its scanner
 // (FilterParameterText.h); keys not in the text leave their member alone.
 // A key whose number does not fit 32 bits is read as absent, and the first
-// such key is traced with the filter's name.  E_POINTER for null text, else
-// S_OK.
+// such key (the table's, then its own keys) is traced with the filter's
+// name.  E_POINTER for null text, else S_OK.
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName);
-// Writes set as the table's text ("Brightness=020, Contrast=000, …") when
-// length is greater than the table's minimum and the whole text fits;
+// Writes set as the table's text ("Brightness=020, Contrast=000, …"), then
+// `more` (what the class adds after the tail, such as sizes it computes),
+// when length is greater than the table's minimum and the whole text fits;
 // otherwise writes nothing.  S_OK (E_POINTER for a null buffer that would
 // be written).
-HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length);
+HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length,
+                             const char* more = "");
 // The set of a new filter: every key's default written into set.
 void SetTableDefaults(const ParameterTable& table, void* set);
 

@@ -33,6 +33,11 @@ bool Differs(double a, double b) { return std::fabs(a - b) > 0.0001; }
 
 // ---- CCropFilter ----
 
+OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
+                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
+                               &CreateFilterObject<CCropFilter>,
+                               {}};
+
 CCropFilter::CCropFilter() {
     CropMargins initial;
     initial.fixRatioOn = false;
@@ -42,7 +47,7 @@ CCropFilter::CCropFilter() {
     initial.dlgSizeY = 0;
     m_current = initial;
     m_accepted = initial;
-    SetClassId(FindCatalogueEntryByName("Crop")->clsid);
+    SetClassId(g_registeredFilter_Crop.identity.clsid);
 }
 
 HRESULT CCropFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
@@ -220,7 +225,12 @@ void COffsetFilter::AcceptParams() {
 
 // ---- CZeroFilter ----
 
-CZeroFilter::CZeroFilter() { SetClassId(FindCatalogueEntryByName("Zero")->clsid); }
+OZMAR_REGISTER_FILTER(Zero) = {
+    OZMAR_FILTER_IDENTITY(Zero, "{B8D09B50-97CE-11D1-8B87-006097818B85}", 43, 5000, 0, nullptr, nullptr, nullptr),
+    nullptr,
+    {}};
+
+CZeroFilter::CZeroFilter() { SetClassId(g_registeredFilter_Zero.identity.clsid); }
 
 HRESULT CZeroFilter::CreateDialog(REFIID, void** out) {
     if (out != nullptr) *out = nullptr;
@@ -228,14 +238,3 @@ HRESULT CZeroFilter::CreateDialog(REFIID, void** out) {
 }
 
 HRESULT CZeroFilter::GetAcceptedParameters(char*, int) { return S_OK; }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
-                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
-                               &CreateFilterObject<CCropFilter>,
-                               {}};
-OZMAR_REGISTER_FILTER(Zero) = {
-    OZMAR_FILTER_IDENTITY(Zero, "{B8D09B50-97CE-11D1-8B87-006097818B85}", 43, 5000, 0, nullptr, nullptr, nullptr),
-    nullptr,
-    {}};

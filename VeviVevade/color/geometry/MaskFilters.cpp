@@ -1,115 +1,139 @@
-// The soft frame, mask inversion and transparency filters.
+// The background, mask inversion and transparency filters.
 #include "VeviVevade/color/geometry/MaskFilters.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
-// ---- CSoftFrameFilter ----
-
-CSoftFrameFilter::CSoftFrameFilter() { SetClassId(FindCatalogueEntryByName("SoftFrame")->clsid); }
-
-bool CSoftFrameFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CSoftFrameFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
-
-HRESULT CSoftFrameFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
-
 namespace {
 
-// The band rule: a mask at distance d < fw from the edge keeps (d + 1) / fw
-// of its opacity, in per-mille weights.
-inline void Fade(unsigned char& m, int d, int fw) {
-    if (d >= fw) return;
-    const int keep = (d + 1) * 1000 / fw;
-    const int fade = (fw - d - 1) * 1000 / fw;
-    m = static_cast<unsigned char>((keep * m + fade * 255) / 1000);
-}
+// "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", written when the
+// buffer is longer than 220: the one-colour text of the background and the
+// mask inversion, on their records.
+constexpr ParameterKey kImgBgKeys[] = {
+    {"Blue", ParameterType::kByte, offsetof(PasspartoutParams, blue), 0, 255, 180, 3, ""},
+    {"Green", ParameterType::kByte, offsetof(PasspartoutParams, green), 0, 255, 180, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(PasspartoutParams, red), 0, 255, 180, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(PasspartoutParams, transparency), 0, 100, 0, 3, ", "},
+};
+constexpr ParameterKey kInvertMaskKeys[] = {
+    {"Blue", ParameterType::kByte, offsetof(InvertMaskParams, blue), 0, 255, 255, 3, ""},
+    {"Green", ParameterType::kByte, offsetof(InvertMaskParams, green), 0, 255, 255, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(InvertMaskParams, red), 0, 255, 255, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(InvertMaskParams, transparency), 0, 100, 0, 3, ", "},
+};
+
+// "Transparency=%.3d", written when the buffer is longer than 30: the
+// percentage a factor gives (the sets hold the factor, not this value).
+struct TransparencyShown {
+    int32_t percent;
+};
+constexpr ParameterKey kTransparencyKeys[] = {
+    {"Transparency", ParameterType::kInt, offsetof(TransparencyShown, percent), 0, 100, 0, 3, ""},
+};
 
 }  // namespace
 
-HRESULT CSoftFrameFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                               unsigned char** rows, unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
-    Params p;
+// ---- CImgBgFilter ----
+
+OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
+                                                      "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
+                                &CreateFilterObject<CImgBgFilter>,
+                                {kImgBgKeys, 220}};
+
+// Only colour and transparency are ever set (the table's keys); the current
+// set's border mode stays on and its lengths 0, the accepted lengths 0.
+CImgBgFilter::CImgBgFilter()
+    : CMatFilter(g_registeredFilter_ImgBg, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {}
+
+bool CImgBgFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    const PasspartoutParams& c = m_current;
+    const PasspartoutParams& a = m_accepted;
+    return c.red != a.red || c.green != a.green || c.blue != a.blue || c.transparency != a.transparency;
+}
+
+void CImgBgFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted.red = m_current.red, m_accepted.green = m_current.green, m_accepted.blue = m_current.blue;
+    m_accepted.transparency = m_current.transparency;
+    m_accepted.totalHori = std::clamp(m_accepted.totalHori, 1, 999);
+    m_accepted.totalVerti = std::clamp(m_accepted.totalVerti, 1, 999);
+    FilterGeometry& o = m_geoOutput;
+    o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
+    o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
+    o.hotspotX = o.hotspotY = 0;
+}
+
+HRESULT CImgBgFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CImgBgFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    PasspartoutParams p;
     {
         auto lock = LockParameters();
         p = m_accepted;
     }
-    const int W = m_geoAccepted.width, H = m_geoAccepted.height, fw = p.frameWidth;
-    if (maskRows != nullptr && fw > 0) {
-        const bool ok = colourrows::MapRows(0, height, m_bStop, [&](int k) {
-            const int y = srcY + k;
-            int dv = p.top ? H - 1 - y : 1000;
-            if (p.bottom && y < dv) dv = y;
-            unsigned char* m = maskRows[destY + k] + destX;
-            for (int i = 0; i < width; ++i) {
-                const int x = srcX + i;
-                int dh = p.right ? W - 1 - x : 1000;
-                if (p.left && x < dh) dh = x;
-                if (!p.softCorner) dh = std::min(dh, dv);
-                Fade(m[i], dh, fw);
-                if (p.softCorner) Fade(m[i], dv, fw);
-            }
-        });
-        if (!ok) return S_FALSE;  // a stop leaves the change flags as they are
-    } else if (StopRequested() && height > 0) {
-        return S_FALSE;
+    passpartout::FrameColour(color, p.red, p.green, p.blue, p.transparency);
+    return S_OK;
+}
+
+CMatFilter::Outcome CImgBgFilter::Recompute() {
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
     }
-    ClearChangeFlags();
-    return S_OK;
+    const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+    if (ow <= 0 || oh <= 0) return Outcome::kComplete;
+    PrepareWorkBlocks(ow, oh, 0, 0);
+    PDibBlock& block = *m_pWork1;
+    block.Clear();
+    const int aw = m_geoAccepted.width, ah = m_geoAccepted.height;
+    if (aw > 0 && ah > 0 && m_pSource != nullptr &&
+        m_pSource->Blit(0, 0, 0, 0, aw, ah, block.PixelRows(), block.MaskRows()) != S_OK)
+        return Outcome::kSourceFailed;
+    const unsigned char bgr[3] = {p.blue, p.green, p.red};
+    const auto outcome = rowbands::Run(oh, 32, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
+            passpartout::BlendUnder(block.PixelRows(), block.MaskRows(), y, y + 1, 0, ow - 1, bgr, p.transparency);
+        }
+    });
+    return outcome == rowbands::Outcome::kDone ? Outcome::kComplete : Outcome::kStopped;
 }
 
-HRESULT CSoftFrameFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"FrameWidth", "SoftCorner", "Oben", "Unten", "Rechts", "Links"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "FrameWidth", &m_current.frameWidth, &changed);
-    ScanBoolParam(text, "SoftCorner", &m_current.softCorner, &changed);
-    ScanBoolParam(text, "Oben", &m_current.top, &changed);
-    ScanBoolParam(text, "Unten", &m_current.bottom, &changed);
-    ScanBoolParam(text, "Rechts", &m_current.right, &changed);
-    ScanBoolParam(text, "Links", &m_current.left, &changed);
-    return S_OK;
-}
-
-namespace {
-
-HRESULT WriteSoftFrame(char* buffer, int length, const CSoftFrameFilter::Params& p,
-                       HRESULT (*write)(char*, int, int, const char*, ...)) {
-    return write(buffer, length, 150, "FrameWidth=%.3d, SoftCorner=%.1d, Oben=%.1d, Unten=%.1d, Rechts=%.1d, Links=%.1d",
-                 p.frameWidth, p.softCorner ? 1 : 0, p.top ? 1 : 0, p.bottom ? 1 : 0, p.right ? 1 : 0,
-                 p.left ? 1 : 0);
-}
-
-}  // namespace
-
-HRESULT CSoftFrameFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteSoftFrame(buffer, length, m_current, &WriteParameterText);
-}
-
-HRESULT CSoftFrameFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteSoftFrame(buffer, length, m_accepted, &WriteParameterText);
+HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows) {
+    bool complete = true;
+    if (OutputChanged() || InputChanged() || !m_pWork1) {
+        const Outcome outcome = Recompute();
+        if (outcome == Outcome::kSourceFailed) return S_FALSE;  // flags kept: the next pull computes again
+        complete = outcome == Outcome::kComplete;
+    }
+    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
+                                    height, rows, maskRows))
+        complete = false;
+    return FinishPull(complete);
 }
 
 // ---- CInvertMaskFilter ----
 
-CInvertMaskFilter::CInvertMaskFilter() { SetClassId(FindCatalogueEntryByName("InvertMask")->clsid); }
+OZMAR_REGISTER_FILTER(InvertMask) = {
+    OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
+                          "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
+    &CreateFilterObject<CInvertMaskFilter>,
+    {kInvertMaskKeys, 220}};
+
+CInvertMaskFilter::CInvertMaskFilter()
+    : CTableParameterFilter<InvertMaskParams>(g_registeredFilter_InvertMask, {0, 0, 0, 255}) {}
 
 void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, const Params& p) {
     const int m = mask, T = p.transparency;
@@ -124,14 +148,9 @@ void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, con
     }
 }
 
-bool CInvertMaskFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
 void CInvertMaskFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<InvertMaskParams>::AcceptParams();
     FilterGeometry& o = m_geoOutput;
     o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
     o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
@@ -197,18 +216,6 @@ HRESULT CInvertMaskFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
     return S_OK;
 }
 
-HRESULT CInvertMaskFilter::SetParameters(const char* text, int /*flag*/) {
-    return ScanColourAndTransparency(text, m_current);
-}
-
-HRESULT CInvertMaskFilter::GetParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_current);
-}
-
-HRESULT CInvertMaskFilter::GetAcceptedParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_accepted);
-}
-
 // ---- CTransparencyFilter ----
 
 namespace {
@@ -219,7 +226,13 @@ inline int PercentOf(unsigned char v) { return (255 - v) * 100 / 255; }
 
 }  // namespace
 
-CTransparencyFilter::CTransparencyFilter() { SetClassId(FindCatalogueEntryByName("Transparency")->clsid); }
+OZMAR_REGISTER_FILTER(Transparency) = {
+    OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
+                          "IDS_TRANS_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CTransparencyFilter>,
+    {kTransparencyKeys, 30}};
+
+CTransparencyFilter::CTransparencyFilter() { SetClassId(g_registeredFilter_Transparency.identity.clsid); }
 
 bool CTransparencyFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -281,28 +294,12 @@ HRESULT CTransparencyFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CTransparencyFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_current));
+    const TransparencyShown shown{PercentOf(m_current)};
+    return WriteTableParameters(g_registeredFilter_Transparency.parameters, &shown, buffer, length);
 }
 
 HRESULT CTransparencyFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_accepted));
+    const TransparencyShown shown{PercentOf(m_accepted)};
+    return WriteTableParameters(g_registeredFilter_Transparency.parameters, &shown, buffer, length);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(InvertMask) = {
-    OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
-                          "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
-    &CreateFilterObject<CInvertMaskFilter>,
-    {}};
-OZMAR_REGISTER_FILTER(SoftFrame) = {
-    OZMAR_FILTER_IDENTITY(SoftFrame, "{91798080-3B94-11D3-82DA-0000B49C96AF}", 31, 5000, 23, "icons_softframe",
-                          "IDS_SOFTFRAME_NAME", "SoftFrameDialog.Page"),
-    &CreateFilterObject<CSoftFrameFilter>,
-    {}};
-OZMAR_REGISTER_FILTER(Transparency) = {
-    OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
-                          "IDS_TRANS_NAME", "TransDialog.Page"),
-    &CreateFilterObject<CTransparencyFilter>,
-    {}};

@@ -1,49 +1,18 @@
 #pragma once
-// The filters that work on the picture's transparency: the soft frame (edges
-// faded into transparency), mask inversion and overall transparency.
+// The filters that work on the picture's transparency: the background (the
+// picture laid on one colour, on the mat filters' record), mask inversion
+// and overall transparency.
 #include <cstdint>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
 
-// "QVFilter.SoftFrame": within a band of FrameWidth pixels along the chosen
-// edges the mask rises linearly towards 255.
-class CSoftFrameFilter : public CVeviVevade {
+// "QVFilter.ImgBg": the picture laid on a background of one colour, which
+// may itself be partly transparent.
+class CImgBgFilter : public CMatFilter {
 public:
-    CSoftFrameFilter();
-
-    struct Params {
-        int32_t frameWidth;
-        bool softCorner, top, bottom, right, left;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-
-    bool IsParamChanged() override;
-    void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-private:
-    Params m_current{0, true, true, true, true, true};
-    Params m_accepted{-1, false, false, false, false, false};
-};
-
-// "QVFilter.InvertMask": inverts the mask by a percentage and fills what
-// becomes opaque with a colour.  The result is kept in work block 2.
-class CInvertMaskFilter : public CVeviVevade {
-public:
-    CInvertMaskFilter();
-
-    struct Params {
-        unsigned char red, green, blue;
-        int32_t transparency;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-    // The rule on one pixel (blue, green, red) with mask m.
-    static void InvertPixel(unsigned char* bgr, unsigned char& m, const Params& p);
+    CImgBgFilter();
 
     bool IsParamChanged() override;
     void AcceptParams() override;
@@ -51,13 +20,33 @@ public:
     HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
 private:
-    Params m_current{255, 255, 255, 0};
-    Params m_accepted{0, 0, 0, 255};
+    Outcome Recompute();
+};
+
+struct InvertMaskParams {
+    unsigned char red, green, blue;
+    int32_t transparency;
+    friend bool operator==(const InvertMaskParams&, const InvertMaskParams&) = default;
+};
+
+// "QVFilter.InvertMask": inverts the mask by a percentage and fills what
+// becomes opaque with a colour.  The result is kept in work block 2.
+class CInvertMaskFilter : public CTableParameterFilter<InvertMaskParams> {
+public:
+    using Params = InvertMaskParams;
+
+    CInvertMaskFilter();
+
+    // The rule on one pixel (blue, green, red) with mask m.
+    static void InvertPixel(unsigned char* bgr, unsigned char& m, const Params& p);
+
+    void AcceptParams() override;
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override;
 };
 
 // "QVFilter.Transparency": the whole picture made more transparent.  Each

@@ -8,12 +8,12 @@
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 
-// The fixed part of one member: its catalogue name, key, written text,
-// kernel (row order, (1, 1) the pixel) and divisor.
+struct FilterDescriptor;
+
+// The fixed part of one member: its descriptor (whose table holds its one
+// key, "Sharpness"), kernel (row order, (1, 1) the pixel) and divisor.
 struct NeighbourhoodKernel {
-    const char* catalogueName;
-    const char* key;     // "Sharpness"
-    const char* format;  // "Sharpness=%.3d,ExtraParam=|SHARP|"
+    const FilterDescriptor* descriptor;
     int kernel[9];
     int divisor;
 };

@@ -4,22 +4,39 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
 
-constexpr int kPasspartoutMinimumLength = 220;
-constexpr const char* kPasspartoutFormat =
-    "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, TotalVerti=%.4d, Radius=%.3d, "
-    "Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, Poscorverti=%.3d, Transparency=%.3d";
+// "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d,
+// TotalVerti=%.4d, Radius=%.3d, Blue=%.3d , Green=%.3d, Red=%.3d,
+// Poscorhori=%.3d, Poscorverti=%.3d, Transparency=%.3d", written when the
+// buffer is longer than 220.  The page keeps a border in -50..1000, a total
+// size in 1..1000 and the radius from 0.
+constexpr ParameterKey kPasspartoutKeys[] = {
+    {"BordersizeOn", ParameterType::kBool, offsetof(PasspartoutParams, bordersizeOn), 0, 1, 1, 1, ""},
+    {"Borderhori", ParameterType::kInt, offsetof(PasspartoutParams, borderHori), -50, 1000, 1, 3, ", "},
+    {"Borderverti", ParameterType::kInt, offsetof(PasspartoutParams, borderVerti), -50, 1000, 1, 3, ", "},
+    {"TotalHori", ParameterType::kInt, offsetof(PasspartoutParams, totalHori), 1, 1000, 150, 4, ", "},
+    {"TotalVerti", ParameterType::kInt, offsetof(PasspartoutParams, totalVerti), 1, 1000, 150, 4, ", "},
+    {"Radius", ParameterType::kInt, offsetof(PasspartoutParams, radius), 0, 1000, 5, 3, ", "},
+    {"Blue", ParameterType::kByte, offsetof(PasspartoutParams, blue), 0, 255, 105, 3, ", "},
+    {"Green", ParameterType::kByte, offsetof(PasspartoutParams, green), 0, 255, 0, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(PasspartoutParams, red), 0, 255, 0, 3, ", "},
+    {"Poscorhori", ParameterType::kInt, offsetof(PasspartoutParams, poscorHori), -1000, 1000, 0, 3, ", "},
+    {"Poscorverti", ParameterType::kInt, offsetof(PasspartoutParams, poscorVerti), -1000, 1000, 0, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(PasspartoutParams, transparency), 0, 100, 0, 3, ", "},
+};
 
 // Each length times factor, rounded half away from zero.
 PasspartoutParams ScaleLengths(PasspartoutParams p, double factor) {
@@ -93,12 +110,16 @@ void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int
 
 // ---- CPasspartoutFilter ----
 
+OZMAR_REGISTER_FILTER(Passpartout) = {
+    OZMAR_FILTER_IDENTITY(Passpartout, "{6FCF8540-CDB6-11D4-AF30-80B25AC10801}", 30, 5000, 27, "icons_passpartout",
+                          "IDS_PASS_NAME", "PasspartoutDialog.Page"),
+    &CreateFilterObject<CPasspartoutFilter>,
+    {kPasspartoutKeys, 220}};
+
 // Current: a one-pixel dark blue mat (red 0, green 0, blue 105) with
 // corners of radius 5; the accepted set differs so the first test accepts.
 CPasspartoutFilter::CPasspartoutFilter()
-    : CMatFilter({true, 1, 1, 150, 150, 5, 0, 0, 105, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 1, 1, 255}) {
-    SetClassId(FindCatalogueEntryByName("Passpartout")->clsid);
-}
+    : CMatFilter(g_registeredFilter_Passpartout, {false, 0, 0, 0, 0, 0, 255, 255, 255, 1, 1, 255}) {}
 
 PasspartoutParams CPasspartoutFilter::Derived(const PasspartoutParams& current) const {
     const double scale = m_dScaleFactor;
@@ -338,63 +359,32 @@ HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int w
 
 // ---- CMatFilter: the shared parameter record and its text ----
 
-CMatFilter::CMatFilter(const PasspartoutParams& current, const PasspartoutParams& accepted)
-    : m_current(current), m_accepted(accepted) {}
+CMatFilter::CMatFilter(const FilterDescriptor& descriptor, const PasspartoutParams& accepted)
+    : m_descriptor(descriptor), m_accepted(accepted) {
+    SetTableDefaults(descriptor.parameters, &m_current);
+    SetClassId(descriptor.identity.clsid);
+}
 
 HRESULT CMatFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"BordersizeOn", "Borderhori", "Borderverti", "TotalHori", "TotalVerti", "Radius",
-                                  "Poscorhori", "Poscorverti", "Transparency", "Blue", "Green", "Red"});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
-    PasspartoutParams& p = m_current;
-    bool changed = false;
-    ScanBoolParam(text, "BordersizeOn", &p.bordersizeOn, &changed);
-    ScanIntParam(text, "Borderhori", &p.borderHori, &changed);
-    ScanIntParam(text, "Borderverti", &p.borderVerti, &changed);
-    ScanIntParam(text, "TotalHori", &p.totalHori, &changed);
-    ScanIntParam(text, "TotalVerti", &p.totalVerti, &changed);
-    ScanIntParam(text, "Radius", &p.radius, &changed);
-    ScanIntParam(text, "Poscorhori", &p.poscorHori, &changed);
-    ScanIntParam(text, "Poscorverti", &p.poscorVerti, &changed);
-    ScanIntParam(text, "Transparency", &p.transparency, &changed);
-    ScanByteParam(text, "Blue", &p.blue, &changed);
-    ScanByteParam(text, "Green", &p.green, &changed);
-    ScanByteParam(text, "Red", &p.red, &changed);
-    return S_OK;
+    return ReadTableParameters(m_descriptor.parameters, text, &m_current, static_cast<const char*>(Name()));
 }
 
-HRESULT CMatFilter::WriteMatText(char* buffer, int length, const PasspartoutParams& p) {
-    return WriteParameterText(buffer, length, kPasspartoutMinimumLength, kPasspartoutFormat, p.bordersizeOn ? 1 : 0,
-                              p.borderHori, p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red,
-                              p.poscorHori, p.poscorVerti, p.transparency);
+HRESULT CMatFilter::WriteMatText(char* buffer, int length, const PasspartoutParams& p, const char* more) const {
+    return WriteTableParameters(m_descriptor.parameters, &p, buffer, length, more);
 }
 
-HRESULT CMatFilter::WriteMatTextWithSize(char* buffer, int length, const PasspartoutParams& p, int srcWidth,
-                                         int srcHeight) {
-    return WriteParameterText(buffer, length, kPasspartoutMinimumLength,
-                              "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, "
-                              "TotalVerti=%.4d, Radius=%.3d, Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, "
-                              "Poscorverti=%.3d, Transparency=%.3d, SrcWidth=%.4d, SrcHeight=%.4d",
-                              p.bordersizeOn ? 1 : 0, p.borderHori, p.borderVerti, p.totalHori, p.totalVerti, p.radius,
-                              p.blue, p.green, p.red, p.poscorHori, p.poscorVerti, p.transparency, srcWidth, srcHeight);
-}
-
-HRESULT CPasspartoutFilter::GetParameters(char* buffer, int length) {
+HRESULT CMatFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteMatText(buffer, length, m_current);
 }
 
-// The accepted lengths back in page units.
+HRESULT CMatFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteMatText(buffer, length, m_accepted);
+}
+
 HRESULT CPasspartoutFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteMatText(buffer, length, ScaleLengths(m_accepted, 1.0 / m_dScaleFactor));
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Passpartout) = {
-    OZMAR_FILTER_IDENTITY(Passpartout, "{6FCF8540-CDB6-11D4-AF30-80B25AC10801}", 30, 5000, 27, "icons_passpartout",
-                          "IDS_PASS_NAME", "PasspartoutDialog.Page"),
-    &CreateFilterObject<CPasspartoutFilter>,
-    {}};

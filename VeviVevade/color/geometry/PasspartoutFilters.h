@@ -1,13 +1,14 @@
 #pragma once
 // The mat filters: passe-partout (the picture set in a mat with rounded
-// outer corners), frosted glass (a blurred, tinted pane over a window of the
-// picture) and the background filter (the picture laid on one colour).  They
-// share one parameter record.
+// outer corners) and frosted glass (a blurred, tinted pane over a window of
+// the picture).  They share one parameter record, which the background
+// filter (MaskFilters.h) uses too.
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 // The settings of the mat filters, in the order of their parameter text.
 struct PasspartoutParams {
@@ -52,25 +53,28 @@ void RoundCorners(unsigned char** maskRows, int width, int height, int r);
 
 }  // namespace passpartout
 
-// The base of the three mat filters: the current and accepted records, the
-// reading of their keys and the writing of their text.
+// The base of the mat filters and of the background filter: the current and
+// accepted records, read and written through the class's key table (its
+// descriptor's), each key independently; nothing is limited here.
 class CMatFilter : public CVeviVevade {
 public:
-    // Reads the twelve keys into the current set, each key independently;
-    // nothing is limited here.
     HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     const PasspartoutParams& Current() const { return m_current; }
     const PasspartoutParams& Accepted() const { return m_accepted; }
 
 protected:
-    CMatFilter(const PasspartoutParams& current, const PasspartoutParams& accepted);
-    static HRESULT WriteMatText(char* buffer, int length, const PasspartoutParams& p);
-    static HRESULT WriteMatTextWithSize(char* buffer, int length, const PasspartoutParams& p, int srcWidth,
-                                        int srcHeight);
+    // The current set starts at the table's defaults (the keys the table
+    // does not name at the record's), the accepted set at `accepted`.
+    CMatFilter(const FilterDescriptor& descriptor, const PasspartoutParams& accepted);
+    // The record as the table's text, followed by `more`.
+    HRESULT WriteMatText(char* buffer, int length, const PasspartoutParams& p, const char* more = "") const;
 
     enum class Outcome { kComplete, kStopped, kSourceFailed };
 
+    const FilterDescriptor& m_descriptor;
     PasspartoutParams m_current;
     PasspartoutParams m_accepted;
 };
@@ -91,7 +95,7 @@ public:
     HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    // The accepted lengths back in page units.
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // Where the upstream picture's pixel (0, 0) lands in the output.
@@ -129,6 +133,7 @@ public:
     static Window WindowOf(const PasspartoutParams& params, int width, int height);
 
 private:
+    HRESULT WriteWithSize(char* buffer, int length, const PasspartoutParams& p) const;
     // The blur of the window columns x0 .. x1, rows y0 .. y1 in rows that
     // hold the whole pw x ph picture at (destX, destY); false when stopped.
     bool BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1, int y0, int y1,
@@ -136,24 +141,4 @@ private:
 
     std::vector<unsigned char> m_windowPixels;  // the window as pulled, with a border of one pixel
     std::vector<unsigned char> m_windowMask;
-};
-
-// "QVFilter.ImgBg": the picture laid on a background of one colour, which
-// may itself be partly transparent.
-class CImgBgFilter : public CMatFilter {
-public:
-    CImgBgFilter();
-
-    bool IsParamChanged() override;
-    void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-private:
-    Outcome Recompute();
 };

@@ -97,6 +97,11 @@ HRESULT CPrintComposite::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 // ---- CPrintCropFilter ----
 
+OZMAR_REGISTER_FILTER(PrintCrop) = {OZMAR_FILTER_IDENTITY(PrintCrop, "{7917185A-9AF9-4C1F-BA62-29DF0E1D37C7}", 1, 9500,
+                                                          18, "icons_crop", "PrintCrop", nullptr),
+                                    &CreateFilterObject<CPrintCropFilter>,
+                                    {}};
+
 CPrintCropFilter::CPrintCropFilter() {
     m_params.marginL = 0.0;
     m_params.marginR = 1.0;
@@ -107,7 +112,7 @@ CPrintCropFilter::CPrintCropFilter() {
     m_params.ppi = 100.0;
     m_params.measur = 1;
     m_params.fixedPPI = false;
-    SetClassId(FindCatalogueEntryByName("PrintCrop")->clsid);
+    SetClassId(g_registeredFilter_PrintCrop.identity.clsid);
     m_pCrop = MakeInner<CCropFilter>();
     SetInnerEnds(m_pCrop, m_pCrop);
 }
@@ -178,11 +183,16 @@ HRESULT CPrintCropFilter::GetAcceptedParameters(char* buffer, int length) {
 
 // ---- CPrintScaleFilter ----
 
+OZMAR_REGISTER_FILTER(PrintScale) = {OZMAR_FILTER_IDENTITY(PrintScale, "{22D5226E-5DDE-423C-A8D1-CF2E581438F4}", 2,
+                                                           9500, 19, "icons_scale", "PrintScale", nullptr),
+                                     &CreateFilterObject<CPrintScaleFilter>,
+                                     {}};
+
 CPrintScaleFilter::CPrintScaleFilter() {
     m_params.printWidth = 100;
     m_params.printHeight = 100;
     m_params.printTurn = false;
-    SetClassId(FindCatalogueEntryByName("PrintScale")->clsid);
+    SetClassId(g_registeredFilter_PrintScale.identity.clsid);
     m_pRotate = MakeInner<CRotateFilter>();
     m_pScale = MakeInner<CScaleFilter>();
     m_pRotate->SetDest(static_cast<IAnimFilterSrcCallsThis*>(m_pScale));
@@ -252,14 +262,3 @@ HRESULT CPrintScaleFilter::GetAcceptedParameters(char* buffer, int length) {
     FormatPrintScaleParams(buffer, length, accepted);
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(PrintCrop) = {OZMAR_FILTER_IDENTITY(PrintCrop, "{7917185A-9AF9-4C1F-BA62-29DF0E1D37C7}", 1, 9500,
-                                                          18, "icons_crop", "PrintCrop", nullptr),
-                                    &CreateFilterObject<CPrintCropFilter>,
-                                    {}};
-OZMAR_REGISTER_FILTER(PrintScale) = {OZMAR_FILTER_IDENTITY(PrintScale, "{22D5226E-5DDE-423C-A8D1-CF2E581438F4}", 2,
-                                                           9500, 19, "icons_scale", "PrintScale", nullptr),
-                                     &CreateFilterObject<CPrintScaleFilter>,
-                                     {}};

@@ -28,6 +28,11 @@ constexpr int32_t kLargestRowWidth = (std::numeric_limits<int32_t>::max() - 3) /
 
 }  // namespace
 
+OZMAR_REGISTER_FILTER(PrintPad) = {OZMAR_FILTER_IDENTITY(PrintPad, "{15FC1E6A-1095-419D-A133-76C9A3B0974C}", 3, 5000,
+                                                         17, "icons_passpartout", "PrintPad", nullptr),
+                                   &CreateFilterObject<CPrintPadFilter>,
+                                   {}};
+
 CPrintPadFilter::CPrintPadFilter() {
     CropAspect initial;
     initial.aspectRatioX = 1;
@@ -39,7 +44,7 @@ CPrintPadFilter::CPrintPadFilter() {
     initial.copies = 0;
     m_current = initial;
     m_accepted = initial;
-    SetClassId(FindCatalogueEntryByName("PrintPad")->clsid);
+    SetClassId(g_registeredFilter_PrintPad.identity.clsid);
 }
 
 HRESULT CPrintPadFilter::CreateDialog(REFIID, void**) { return static_cast<HRESULT>(-1); }
@@ -230,10 +235,3 @@ HRESULT CPrintPadFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     ClearChangeFlags();
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(PrintPad) = {OZMAR_FILTER_IDENTITY(PrintPad, "{15FC1E6A-1095-419D-A133-76C9A3B0974C}", 3, 5000,
-                                                         17, "icons_passpartout", "PrintPad", nullptr),
-                                   &CreateFilterObject<CPrintPadFilter>,
-                                   {}};

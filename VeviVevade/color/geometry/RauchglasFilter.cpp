@@ -1,5 +1,7 @@
-// The frosted-glass filter and the background filter.
+// The frosted-glass filter.
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/MaskedKernel.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -15,16 +18,34 @@ namespace {
 
 inline int Clamp(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
 
+// The mat text ("BordersizeOn=…, Transparency=%.3d", written when the buffer
+// is longer than 220); the window's lengths and position are percentages.
+// Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
+constexpr ParameterKey kRauchglasKeys[] = {
+    {"BordersizeOn", ParameterType::kBool, offsetof(PasspartoutParams, bordersizeOn), 0, 1, 1, 1, ""},
+    {"Borderhori", ParameterType::kInt, offsetof(PasspartoutParams, borderHori), 0, 100, 75, 3, ", "},
+    {"Borderverti", ParameterType::kInt, offsetof(PasspartoutParams, borderVerti), 0, 100, 75, 3, ", "},
+    {"TotalHori", ParameterType::kInt, offsetof(PasspartoutParams, totalHori), 1, 1000, 150, 4, ", "},
+    {"TotalVerti", ParameterType::kInt, offsetof(PasspartoutParams, totalVerti), 1, 1000, 150, 4, ", "},
+    {"Radius", ParameterType::kInt, offsetof(PasspartoutParams, radius), 0, 100, 5, 3, ", "},
+    {"Blue", ParameterType::kByte, offsetof(PasspartoutParams, blue), 0, 255, 180, 3, ", "},
+    {"Green", ParameterType::kByte, offsetof(PasspartoutParams, green), 0, 255, 180, 3, " , "},
+    {"Red", ParameterType::kByte, offsetof(PasspartoutParams, red), 0, 255, 180, 3, ", "},
+    {"Poscorhori", ParameterType::kInt, offsetof(PasspartoutParams, poscorHori), -100, 100, 0, 3, ", "},
+    {"Poscorverti", ParameterType::kInt, offsetof(PasspartoutParams, poscorVerti), -100, 100, 0, 3, ", "},
+    {"Transparency", ParameterType::kInt, offsetof(PasspartoutParams, transparency), 0, 100, 0, 3, ", "},
+};
+
 }  // namespace
 
-// ---- CRauchglasFilter ----
+OZMAR_REGISTER_FILTER(Rauchglas) = {
+    OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
+                          "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
+    &CreateFilterObject<CRauchglasFilter>,
+    {kRauchglasKeys, 220}};
 
-// Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
 CRauchglasFilter::CRauchglasFilter()
-    : CMatFilter({true, 75, 75, 150, 150, 5, 180, 180, 180, 0, 0, 0},
-                 {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {
-    SetClassId(FindCatalogueEntryByName("Rauchglas")->clsid);
-}
+    : CMatFilter(g_registeredFilter_Rauchglas, {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {}
 
 bool CRauchglasFilter::IsParamChanged() {
     auto lock = LockParameters();
@@ -38,16 +59,23 @@ void CRauchglasFilter::AcceptParams() {
 
 HRESULT CRauchglasFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
+// The mat text followed by the picture's size, which is never read.
+HRESULT CRauchglasFilter::WriteWithSize(char* buffer, int length, const PasspartoutParams& p) const {
+    char size[64];
+    std::snprintf(size, sizeof size, ", SrcWidth=%.4d, SrcHeight=%.4d",
+                  std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
+                  std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteMatText(buffer, length, p, size);
+}
+
 HRESULT CRauchglasFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteMatTextWithSize(buffer, length, m_current, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
-                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteWithSize(buffer, length, m_current);
 }
 
 HRESULT CRauchglasFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteMatTextWithSize(buffer, length, m_accepted, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
-                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+    return WriteWithSize(buffer, length, m_accepted);
 }
 
 CRauchglasFilter::Window CRauchglasFilter::WindowOf(const PasspartoutParams& p, int w, int h) {
@@ -160,106 +188,3 @@ HRESULT CRauchglasFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
     }
     return FinishPull(complete);
 }
-
-// ---- CImgBgFilter ----
-
-// Only colour and transparency are ever set; the accepted lengths stay 0.
-CImgBgFilter::CImgBgFilter()
-    : CMatFilter({true, 0, 0, 0, 0, 0, 180, 180, 180, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {
-    SetClassId(FindCatalogueEntryByName("ImgBg")->clsid);
-}
-
-bool CImgBgFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    const PasspartoutParams& c = m_current;
-    const PasspartoutParams& a = m_accepted;
-    return c.red != a.red || c.green != a.green || c.blue != a.blue || c.transparency != a.transparency;
-}
-
-void CImgBgFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted.red = m_current.red, m_accepted.green = m_current.green, m_accepted.blue = m_current.blue;
-    m_accepted.transparency = m_current.transparency;
-    m_accepted.totalHori = Clamp(m_accepted.totalHori, 1, 999);
-    m_accepted.totalVerti = Clamp(m_accepted.totalVerti, 1, 999);
-    FilterGeometry& o = m_geoOutput;
-    o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
-    o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
-    o.hotspotX = o.hotspotY = 0;
-}
-
-HRESULT CImgBgFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
-
-HRESULT CImgBgFilter::TransformColor(ColorRGBA& color) {
-    CVeviVevade::TransformColor(color);
-    PasspartoutParams p;
-    {
-        auto lock = LockParameters();
-        p = m_accepted;
-    }
-    passpartout::FrameColour(color, p.red, p.green, p.blue, p.transparency);
-    return S_OK;
-}
-
-HRESULT CImgBgFilter::SetParameters(const char* text, int /*flag*/) {
-    return ScanColourAndTransparency(text, m_current);
-}
-
-HRESULT CImgBgFilter::GetParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_current);
-}
-
-HRESULT CImgBgFilter::GetAcceptedParameters(char* buffer, int length) {
-    return WriteColourAndTransparency(buffer, length, m_accepted);
-}
-
-CMatFilter::Outcome CImgBgFilter::Recompute() {
-    PasspartoutParams p;
-    {
-        auto lock = LockParameters();
-        p = m_accepted;
-    }
-    const int ow = m_geoOutput.width, oh = m_geoOutput.height;
-    if (ow <= 0 || oh <= 0) return Outcome::kComplete;
-    PrepareWorkBlocks(ow, oh, 0, 0);
-    PDibBlock& block = *m_pWork1;
-    block.Clear();
-    const int aw = m_geoAccepted.width, ah = m_geoAccepted.height;
-    if (aw > 0 && ah > 0 && m_pSource != nullptr &&
-        m_pSource->Blit(0, 0, 0, 0, aw, ah, block.PixelRows(), block.MaskRows()) != S_OK)
-        return Outcome::kSourceFailed;
-    const unsigned char bgr[3] = {p.blue, p.green, p.red};
-    const auto outcome = rowbands::Run(oh, 32, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            passpartout::BlendUnder(block.PixelRows(), block.MaskRows(), y, y + 1, 0, ow - 1, bgr, p.transparency);
-        }
-    });
-    return outcome == rowbands::Outcome::kDone ? Outcome::kComplete : Outcome::kStopped;
-}
-
-HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                           unsigned char** maskRows) {
-    bool complete = true;
-    if (OutputChanged() || InputChanged() || !m_pWork1) {
-        const Outcome outcome = Recompute();
-        if (outcome == Outcome::kSourceFailed) return S_FALSE;  // flags kept: the next pull computes again
-        complete = outcome == Outcome::kComplete;
-    }
-    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
-                                    height, rows, maskRows))
-        complete = false;
-    return FinishPull(complete);
-}
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
-                                                      "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
-                                &CreateFilterObject<CImgBgFilter>,
-                                {}};
-OZMAR_REGISTER_FILTER(Rauchglas) = {
-    OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
-                          "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
-    &CreateFilterObject<CRauchglasFilter>,
-    {}};

@@ -17,7 +17,12 @@ constexpr int kMaxSegments = 10000;
 
 }  // namespace
 
-CRedEyeFilter::CRedEyeFilter() { SetClassId(FindCatalogueEntryByName("RedEye")->clsid); }
+OZMAR_REGISTER_FILTER(RedEye) = {
+    OZMAR_FILTER_IDENTITY(RedEye, "{4487E4AC-EBD3-4423-B46B-529FDDE087B1}", 28, 5000, 37, nullptr, nullptr, nullptr),
+    &CreateFilterObject<CRedEyeFilter>,
+    {}};
+
+CRedEyeFilter::CRedEyeFilter() { SetClassId(g_registeredFilter_RedEye.identity.clsid); }
 
 CRedEyeFilter::~CRedEyeFilter() = default;
 
@@ -406,10 +411,3 @@ HRESULT CRedEyeFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
     ClearChangeFlags();
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(RedEye) = {
-    OZMAR_FILTER_IDENTITY(RedEye, "{4487E4AC-EBD3-4423-B46B-529FDDE087B1}", 28, 5000, 37, nullptr, nullptr, nullptr),
-    &CreateFilterObject<CRedEyeFilter>,
-    {}};

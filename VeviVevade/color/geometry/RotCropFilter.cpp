@@ -29,6 +29,11 @@ void ReleaseInner(Filter*& filter) {
 
 }  // namespace
 
+OZMAR_REGISTER_FILTER(RotCrop) = {OZMAR_FILTER_IDENTITY(RotCrop, "{23E8902B-5EC2-11D2-8612-0000B439FA73}", 0, 200, 16,
+                                                        "icons_bildlage", "IDS_ROTCROP_NAME", nullptr),
+                                  &CreateFilterObject<CRotCropFilter>,
+                                  {}};
+
 CRotCropFilter::CRotCropFilter() {
     CropMargins& crop = m_params.crop;
     crop.leftMargin = 0.0;
@@ -48,7 +53,7 @@ CRotCropFilter::CRotCropFilter() {
     m_params.rot1Y = 0.5;
     m_params.rot2X = 0.75;
     m_params.rot2Y = 0.5;
-    SetClassId(FindCatalogueEntryByName("RotCrop")->clsid);
+    SetClassId(g_registeredFilter_RotCrop.identity.clsid);
 
     try {
         m_pCrop = MakeInner<CCropFilter>();
@@ -202,10 +207,3 @@ HRESULT CRotCropFilter::GetAcceptedParameters(char* buffer, int length) {
     FormatRotCropParams(buffer, length, accepted);
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(RotCrop) = {OZMAR_FILTER_IDENTITY(RotCrop, "{23E8902B-5EC2-11D2-8612-0000B439FA73}", 0, 200, 16,
-                                                        "icons_bildlage", "IDS_ROTCROP_NAME", nullptr),
-                                  &CreateFilterObject<CRotCropFilter>,
-                                  {}};

@@ -30,11 +30,16 @@ int ClampedSum(int a, int b) {
 
 }  // namespace
 
+OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-11D1-8BAE-006097818B85}", 4, 5000, 12,
+                                                       "icons_rotate", "IDS_DREH_NAME", "DrehDialog.Page"),
+                                 &CreateFilterObject<CRotateFilter>,
+                                 {}};
+
 CRotateFilter::CRotateFilter() {
     rotation::ShearWeightTable();
     m_current = {false, 0.0, 0, 0, true};
     m_accepted = {true, 90.0, 10, 10, false};
-    SetClassId(FindCatalogueEntryByName("Rotate")->clsid);
+    SetClassId(g_registeredFilter_Rotate.identity.clsid);
 }
 
 CRotateFilter::~CRotateFilter() = default;
@@ -264,10 +269,3 @@ HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
                               p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-11D1-8BAE-006097818B85}", 4, 5000, 12,
-                                                       "icons_rotate", "IDS_DREH_NAME", "DrehDialog.Page"),
-                                 &CreateFilterObject<CRotateFilter>,
-                                 {}};

@@ -22,7 +22,13 @@ int ScaledLength(double length, double factor) {
 
 }  // namespace
 
-CScale100Filter::CScale100Filter() { SetClassId(FindCatalogueEntryByName("Scale100")->clsid); }
+OZMAR_REGISTER_FILTER(Scale100) = {
+    OZMAR_FILTER_IDENTITY(Scale100, "{BCD234CB-DA2C-4468-BEF3-FDFFC340ACA3}", 7, 700, 14, "icons_percentscale",
+                          "IDS_SCALE100_NAME", "Scale100Dialog.Page"),
+    &CreateFilterObject<CScale100Filter>,
+    {}};
+
+CScale100Filter::CScale100Filter() { SetClassId(g_registeredFilter_Scale100.identity.clsid); }
 
 bool CScale100Filter::IsParamChanged() {
     auto lock = LockParameters();
@@ -125,11 +131,3 @@ HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
                               m_accepted.keepProportions ? 1 : 0, m_accepted.allowEnlarge ? 1 : 0,
                               m_accepted.horizontalProz, m_accepted.verticalProz);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Scale100) = {
-    OZMAR_FILTER_IDENTITY(Scale100, "{BCD234CB-DA2C-4468-BEF3-FDFFC340ACA3}", 7, 700, 14, "icons_percentscale",
-                          "IDS_SCALE100_NAME", "Scale100Dialog.Page"),
-    &CreateFilterObject<CScale100Filter>,
-    {}};

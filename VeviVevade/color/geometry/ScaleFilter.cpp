@@ -40,10 +40,15 @@ int KeepProportionsValue(bool keep, bool keep2) { return (keep ? 1 : 0) + (keep2
 
 }  // namespace
 
+OZMAR_REGISTER_FILTER(Scale) = {OZMAR_FILTER_IDENTITY(Scale, "{8E05F822-C237-11D1-8BAE-006097818B85}", 6, 500, 13,
+                                                      "icons_scale", "IDS_SCALE_NAME", "ScaleDialog.Page"),
+                                &CreateFilterObject<CScaleFilter>,
+                                {}};
+
 CScaleFilter::CScaleFilter() {
     m_bOpaqueRowShift = true;
     m_bOpacityByWeightSum = true;
-    SetClassId(FindCatalogueEntryByName("Scale")->clsid);
+    SetClassId(g_registeredFilter_Scale.identity.clsid);
 }
 
 bool CScaleFilter::IsParamChanged() {
@@ -216,10 +221,3 @@ HRESULT CScaleFilter::GetAcceptedParameters(char* buffer, int length) {
                               m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize, m_accepted.maxVerticalSize,
                               "");
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Scale) = {OZMAR_FILTER_IDENTITY(Scale, "{8E05F822-C237-11D1-8BAE-006097818B85}", 6, 500, 13,
-                                                      "icons_scale", "IDS_SCALE_NAME", "ScaleDialog.Page"),
-                                &CreateFilterObject<CScaleFilter>,
-                                {}};

@@ -5,22 +5,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
 
-constexpr int kShadowMinimumLength = 200;
-constexpr const char* kShadowFormat =
-    "LightDirection=%.4d, InnerOn=%.1d, LightIntensity=%.3d, ShadowDensity=%.3d, ShadowBlur=%.3d, Size=%.3d, "
-    "ShadowDistance=%.3d, ShadowRed=%.3d, ShadowGreen=%.3d, ShadowBlue=%.3d";
+// "LightDirection=%.4d, InnerOn=%.1d, LightIntensity=%.3d,
+// ShadowDensity=%.3d, ShadowBlur=%.3d, Size=%.3d, ShadowDistance=%.3d,
+// ShadowRed=%.3d, ShadowGreen=%.3d, ShadowBlue=%.3d", written when the
+// buffer is longer than 200; the ranges are the page's.
+constexpr ParameterKey kShadowKeys[] = {
+    {"LightDirection", ParameterType::kInt, offsetof(CShadowFilter::Params, direction), 0, 3375, 1350, 4, ""},
+    {"InnerOn", ParameterType::kBool, offsetof(CShadowFilter::Params, innerOn), 0, 1, 0, 1, ", "},
+    {"LightIntensity", ParameterType::kInt, offsetof(CShadowFilter::Params, intensity), 0, 100, 0, 3, ", "},
+    {"ShadowDensity", ParameterType::kInt, offsetof(CShadowFilter::Params, density), 0, 100, 0, 3, ", "},
+    {"ShadowBlur", ParameterType::kInt, offsetof(CShadowFilter::Params, blur), 0, 100, 20, 3, ", "},
+    {"Size", ParameterType::kInt, offsetof(CShadowFilter::Params, size), 0, 50, 0, 3, ", "},
+    {"ShadowDistance", ParameterType::kInt, offsetof(CShadowFilter::Params, distance), 0, 1000, 3, 3, ", "},
+    {"ShadowRed", ParameterType::kByte, offsetof(CShadowFilter::Params, red), 0, 255, 0, 3, ", "},
+    {"ShadowGreen", ParameterType::kByte, offsetof(CShadowFilter::Params, green), 0, 255, 0, 3, ", "},
+    {"ShadowBlue", ParameterType::kByte, offsetof(CShadowFilter::Params, blue), 0, 255, 0, 3, ", "},
+};
+// Switches of older pages, read by the filter's own rule and never written.
+constexpr const char* kShadowSwitchKeys[] = {"LightOn", "ShadowOn"};
 
 inline int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 inline int LimitTo(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
@@ -162,7 +178,15 @@ void ApplyDensity(MaskPlane& plane, int w, int h, int density, int f) {
 
 }  // namespace
 
-CShadowFilter::CShadowFilter() { SetClassId(FindCatalogueEntryByName("Shadow")->clsid); }
+OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
+                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
+                                 &CreateFilterObject<CShadowFilter>,
+                                 {kShadowKeys, 200, "", kShadowSwitchKeys}};
+
+CShadowFilter::CShadowFilter() {
+    SetTableDefaults(g_registeredFilter_Shadow.parameters, &m_current);
+    SetClassId(g_registeredFilter_Shadow.identity.clsid);
+}
 
 CShadowFilter::Params CShadowFilter::Limited(const Params& current) const {
     const double scale = m_dScaleFactor;
@@ -398,49 +422,25 @@ HRESULT CShadowFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
 }
 
 HRESULT CShadowFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"LightDirection", "InnerOn", "LightIntensity", "ShadowDensity", "ShadowBlur", "Size",
-                                  "ShadowDistance", "ShadowRed", "ShadowGreen", "ShadowBlue", "LightOn", "ShadowOn"});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
-    Params& p = m_current;
-    bool changed = false;
-    ScanIntParam(text, "LightDirection", &p.direction, &changed);
-    ScanBoolParam(text, "InnerOn", &p.innerOn, &changed);
-    ScanIntParam(text, "LightIntensity", &p.intensity, &changed);
-    ScanIntParam(text, "ShadowDensity", &p.density, &changed);
-    ScanIntParam(text, "ShadowBlur", &p.blur, &changed);
-    ScanIntParam(text, "Size", &p.size, &changed);
-    ScanIntParam(text, "ShadowDistance", &p.distance, &changed);
-    ScanByteParam(text, "ShadowRed", &p.red, &changed);
-    ScanByteParam(text, "ShadowGreen", &p.green, &changed);
-    ScanByteParam(text, "ShadowBlue", &p.blue, &changed);
+    const HRESULT read = ReadTableParameters(g_registeredFilter_Shadow.parameters, text, &m_current,
+                                             static_cast<const char*>(Name()));
+    if (read != S_OK) return read;
     // Switches of older pages, read but never written.
     int32_t on = 0;
     if (filter_text::ReadIntAfterKey(text, "LightOn", &on) == filter_text::KeyValue::kNumber && on == 0)
-        p.intensity = 0;
+        m_current.intensity = 0;
     if (filter_text::ReadIntAfterKey(text, "ShadowOn", &on) == filter_text::KeyValue::kNumber)
-        p.density = on != 0 ? 100 : 0;
+        m_current.density = on != 0 ? 100 : 0;
     return S_OK;
 }
 
 HRESULT CShadowFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Params& p = m_current;
-    return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
-                              p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
+    return WriteTableParameters(g_registeredFilter_Shadow.parameters, &m_current, buffer, length);
 }
 
 HRESULT CShadowFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
-                              p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
+    return WriteTableParameters(g_registeredFilter_Shadow.parameters, &m_accepted, buffer, length);
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
-                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
-                                 &CreateFilterObject<CShadowFilter>,
-                                 {}};

@@ -51,7 +51,7 @@ private:
     Params Limited(const Params& current) const;
     Outcome Recompute(const Params& p, const Derived& d);
 
-    Params m_current{1350, false, 0, 0, 20, 0, 3, 0, 0, 0};
+    Params m_current{};  // the table's defaults (1350, off, 0, 0, 20, 0, 3, black)
     Params m_accepted{0, true, 20, 100, 0, 5, 0, 255, 255, 255};
     Derived m_derived;
     PDibBlock* m_pResult = nullptr;  // the work block holding the last result

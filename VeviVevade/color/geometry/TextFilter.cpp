@@ -109,6 +109,11 @@ void CompositeRow(unsigned char* pixels, unsigned char* mask, const unsigned cha
 
 }  // namespace
 
+OZMAR_REGISTER_FILTER(Text) = {OZMAR_FILTER_IDENTITY(Text, "{CD67FBD0-7106-40F3-B2EB-FB447178D33A}", 32, 6000, 38,
+                                                     "icons_text", "IDS_TEXT_NAME", "TextDialog.Page"),
+                               &CreateFilterObject<CTextFilter>,
+                               {}};
+
 CTextFilter::CTextFilter() {
     m_current.font.SetFontName("Arial", true);
     m_current.font.SetPitchAndFamily(0, true);
@@ -132,7 +137,7 @@ CTextFilter::CTextFilter() {
     m_accepted.shr = m_accepted.shg = m_accepted.shb = 255;
     m_accepted.tr = -1;
 
-    SetClassId(FindCatalogueEntryByName("Text")->clsid);
+    SetClassId(g_registeredFilter_Text.identity.clsid);
 
     // The host's default text; a new filter has no destination, so this
     // reaches nobody and the text starts empty.
@@ -410,10 +415,3 @@ HRESULT CTextFilter::Blit(int destX, int destY, int srcX, int srcY, int width, i
     ClearChangeFlags();
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Text) = {OZMAR_FILTER_IDENTITY(Text, "{CD67FBD0-7106-40F3-B2EB-FB447178D33A}", 32, 6000, 38,
-                                                     "icons_text", "IDS_TEXT_NAME", "TextDialog.Page"),
-                               &CreateFilterObject<CTextFilter>,
-                               {}};

@@ -2,34 +2,58 @@
 #include "VeviVevade/color/tone/ColorBalanceFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/FiveKnotSpline.h"
 
 namespace {
 
-constexpr const char* kGammaFormat =
-    "S10=%.3d,S20=%.3d,S30=%.3d,S40=%.3d,S50=%.3d,S11=%.3d,S21=%.3d,S31=%.3d,S41=%.3d,S51=%.3d,"
-    "S12=%.3d,S22=%.3d,S32=%.3d,S42=%.3d,S52=%.3d,S13=%.3d,S23=%.3d,S33=%.3d,S43=%.3d,S53=%.3d,"
-    "S14=%.3d,S24=%.3d,S34=%.3d,S44=%.3d,S54=%.3d,S15=%.3d,S25=%.3d,S35=%.3d,S45=%.3d,S55=%.3d,"
-    "S16=%.3d,S26=%.3d,S36=%.3d,S46=%.3d,S56=%.3d";
-constexpr int kGammaMinimum = 500;
-
-// The key "S<row><column>" of grid value (row 1..5, column 0..6).
-struct GridKeys {
-    char keys[5][7][4];
-    GridKeys() {
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 7; ++c) std::snprintf(keys[r][c], 4, "S%d%d", r + 1, c);
-    }
+// The grid's text, "S10=%.3d,S20=%.3d,…,S56=%.3d": the key "S<row><column>"
+// of each value (row 1..5, column 0..6), column by column, written when the
+// buffer is longer than 500.  The page keeps row 1 in -45..45 and the other
+// rows in -100..100.  "Red", "Green" and "Blue" set rows 2..4 of column 0;
+// the filter reads them by its own rule, before the grid's keys.
+struct GammaKeyNames {
+    char names[35][4];
 };
-const GridKeys kGridKeys;
+
+constexpr GammaKeyNames MakeGammaKeyNames() {
+    GammaKeyNames made{};
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 5; ++r) {
+            char* name = made.names[c * 5 + r];
+            name[0] = 'S', name[1] = static_cast<char>('1' + r), name[2] = static_cast<char>('0' + c), name[3] = 0;
+        }
+    return made;
+}
+constexpr GammaKeyNames kGammaKeyNames = MakeGammaKeyNames();
+
+constexpr std::array<ParameterKey, 35> MakeGammaKeys() {
+    std::array<ParameterKey, 35> keys{};
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 5; ++r) {
+            const int range = r == 0 ? 45 : 100;
+            keys[c * 5 + r] = {kGammaKeyNames.names[c * 5 + r],
+                               ParameterType::kInt,
+                               sizeof(int32_t) * static_cast<std::size_t>(r * 7 + c),
+                               -range,
+                               range,
+                               0,
+                               3,
+                               c == 0 && r == 0 ? "" : ","};
+        }
+    return keys;
+}
+constexpr std::array<ParameterKey, 35> kGammaKeys = MakeGammaKeys();
+constexpr const char* kGammaColourKeys[] = {"Red", "Green", "Blue"};
 
 // The exponent of a colour balance value.
 inline double BalanceExponent(int32_t s) { return s < 0 ? 1 - s / 33.0 : 1 - s / 167.0; }
@@ -67,11 +91,16 @@ const unsigned char* CGammaFilter::HueWeights() { return Weights().hue; }
 
 const unsigned char* CGammaFilter::SaturationWeights() { return Weights().saturation; }
 
+OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
+                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
+                                &CreateFilterObject<CGammaFilter>,
+                                {kGammaKeys, 500, "", kGammaColourKeys}};
+
 CGammaFilter::CGammaFilter() {
     for (auto& row : m_accepted) std::fill(row, row + 7, -1);
-    for (auto& row : m_current) std::fill(row, row + 7, 0);
+    SetTableDefaults(g_registeredFilter_Gamma.parameters, &m_current);
     Weights();
-    SetClassId(FindCatalogueEntryByName("Gamma")->clsid);
+    SetClassId(g_registeredFilter_Gamma.identity.clsid);
 }
 
 CGammaFilter::~CGammaFilter() = default;
@@ -237,36 +266,24 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
 
 HRESULT CGammaFilter::SetParameters(const char* text, int /*flag*/) {
     if (text == nullptr) return E_POINTER;
-    HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    for (int c = 0; c < 7 && check == S_OK; ++c)
-        for (int r = 0; r < 5 && check == S_OK; ++r) check = CheckParameterText(text, {kGridKeys.keys[r][c]});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
+    // "Red", "Green" and "Blue" first, so that a grid key of the same text
+    // wins over them.
     bool changed = false;
     ScanIntParam(text, "Red", &m_current[1][0], &changed);
     ScanIntParam(text, "Green", &m_current[2][0], &changed);
     ScanIntParam(text, "Blue", &m_current[3][0], &changed);
-    for (int c = 0; c < 7; ++c)
-        for (int r = 0; r < 5; ++r) ScanIntParam(text, kGridKeys.keys[r][c], &m_current[r][c], &changed);
-    return S_OK;
+    return ReadTableParameters(g_registeredFilter_Gamma.parameters, text, &m_current, static_cast<const char*>(Name()));
 }
 
 HRESULT CGammaFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Grid& g = m_current;
-    return WriteParameterText(buffer, length, kGammaMinimum, kGammaFormat, g[0][0], g[1][0], g[2][0], g[3][0], g[4][0],
-                              g[0][1], g[1][1], g[2][1], g[3][1], g[4][1], g[0][2], g[1][2], g[2][2], g[3][2], g[4][2],
-                              g[0][3], g[1][3], g[2][3], g[3][3], g[4][3], g[0][4], g[1][4], g[2][4], g[3][4], g[4][4],
-                              g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
+    return WriteTableParameters(g_registeredFilter_Gamma.parameters, &m_current, buffer, length);
 }
 
 HRESULT CGammaFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Grid& g = m_accepted;
-    return WriteParameterText(buffer, length, kGammaMinimum, kGammaFormat, g[0][0], g[1][0], g[2][0], g[3][0], g[4][0],
-                              g[0][1], g[1][1], g[2][1], g[3][1], g[4][1], g[0][2], g[1][2], g[2][2], g[3][2], g[4][2],
-                              g[0][3], g[1][3], g[2][3], g[3][3], g[4][3], g[0][4], g[1][4], g[2][4], g[3][4], g[4][4],
-                              g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
+    return WriteTableParameters(g_registeredFilter_Gamma.parameters, &m_accepted, buffer, length);
 }
 
 // ---- CRgbValuesFilter ----
@@ -329,10 +346,3 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
-                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
-                                &CreateFilterObject<CGammaFilter>,
-                                {}};

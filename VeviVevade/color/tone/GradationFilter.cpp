@@ -102,6 +102,12 @@ const double CGradCurvesFilter::kRgbToYiq[3][3] = {
     {0.212, -0.523, 0.311},
 };
 
+OZMAR_REGISTER_FILTER(GradCurves) = {
+    OZMAR_FILTER_IDENTITY(GradCurves, "{999E06F0-DDA2-4C02-B1E2-5C649EC821C6}", 10, 5000, 42, "icons_gradat",
+                          "IDS_GRADCURVES_NAME", "GradCurvesDialog.Page"),
+    &CreateFilterObject<CGradCurvesFilter>,
+    {}};
+
 CGradCurvesFilter::CGradCurvesFilter() {
     m_current = {};
     m_accepted = {};
@@ -119,7 +125,7 @@ CGradCurvesFilter::CGradCurvesFilter() {
     m_current.linear = m_current.yiqOn = m_current.filterOn = 0;
     m_accepted.linear = m_accepted.yiqOn = m_accepted.filterOn = 1;
     ComputeYiqToRgb();
-    SetClassId(FindCatalogueEntryByName("GradCurves")->clsid);
+    SetClassId(g_registeredFilter_GradCurves.identity.clsid);
 }
 
 void CGradCurvesFilter::ComputeYiqToRgb() {
@@ -306,11 +312,3 @@ HRESULT CGradCurvesFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_accepted).c_str());
 }
-
-// ---- Registration (RegisteredClasses.h) ----
-
-OZMAR_REGISTER_FILTER(GradCurves) = {
-    OZMAR_FILTER_IDENTITY(GradCurves, "{999E06F0-DDA2-4C02-B1E2-5C649EC821C6}", 10, 5000, 42, "icons_gradat",
-                          "IDS_GRADCURVES_NAME", "GradCurvesDialog.Page"),
-    &CreateFilterObject<CGradCurvesFilter>,
-    {}};

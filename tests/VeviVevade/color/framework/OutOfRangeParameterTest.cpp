@@ -9,6 +9,7 @@
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
+#include "VeviVevade/color/geometry/ShadowFilter.h"
 #include "VeviVevade/color/tone/ColorBalanceFilter.h"
 #include "VeviVevade/color/tone/InvertFilter.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
@@ -49,6 +50,11 @@ TEST(OutOfRangeParameter, AnswersOkKeepsTheMemberAppliesTheRestAndTraces) {
          "Brightness=99999999999, Saturation=003", "Brightness=020, Contrast=000, Saturation=003", "Brightness"},
         {"Offset", Maker<COffsetFilter>(), "OffsetX=005, OffsetY=006", "OffsetX=9999999999, OffsetY=-007",
          "OffsetX=005, OffsetY=-007", "OffsetX"},
+        // A switch the shadow reads by its own rule is traced too, and left alone.
+        {"Shadow", Maker<CShadowFilter>(), "ShadowDensity=040", "ShadowOn=99999999999, Size=004",
+         "LightDirection=1350, InnerOn=0, LightIntensity=000, ShadowDensity=040, ShadowBlur=020, Size=004, "
+         "ShadowDistance=003, ShadowRed=000, ShadowGreen=000, ShadowBlue=000",
+         "ShadowOn"},
         // The records read a malformed number as no number: the default.
         {"PrintScale", Maker<CPrintScaleFilter>(), "PrintWidth=50, PrintHeight=60",
          "PrintWidth=99999999999, PrintHeight=70", "PrintWidth=100, PrintHeight=70, PrintTurn=0", "PrintWidth="},

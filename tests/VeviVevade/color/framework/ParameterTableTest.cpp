@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "Sources/TraceLog.h"
 
 namespace {
 
@@ -70,6 +73,42 @@ TEST(ParameterTable, ReadsEachKeyWithItsScanner) {
     }
     TableTestParams set{9, 9, true};
     EXPECT_EQ(ReadTableParameters(kTableTestTable, nullptr, &set, "QVFilter.Test.1"), E_POINTER);
+}
+
+TEST(ParameterTable, WritesWhatTheClassAddsAfterTheTailWithinTheSameBufferRules) {
+    const TableTestParams set{1, 2, true};
+    char buffer[64] = "untouched";
+    EXPECT_EQ(WriteTableParameters(kTableTestTable, &set, buffer, sizeof buffer, ", Size=0010"), S_OK);
+    const std::string whole = buffer;
+    EXPECT_EQ(whole, "Level=001, Tint=002,On=1, ExtraParam=|MIX|, Size=0010");
+    std::strcpy(buffer, "untouched");
+    EXPECT_EQ(WriteTableParameters(kTableTestTable, &set, buffer, static_cast<int>(whole.size()), ", Size=0010"), S_OK);
+    EXPECT_STREQ(buffer, "untouched");
+}
+
+// The first key beyond 32 bits is traced: the table's keys first, then the
+// keys the class reads by its own rules.
+TEST(ParameterTable, TracesTheFirstKeyBeyond32BitsTheTablesBeforeTheClasssOwn) {
+    constexpr const char* kOwnKeys[] = {"Switch"};
+    const ParameterTable table{kTableTestKeys, 30, "", kOwnKeys};
+    struct Case {
+        const char* text;
+        const char* traced;
+    };
+    const Case cases[] = {
+        {"Switch=99999999999, Tint=4", "Switch"},
+        {"Switch=99999999999, Tint=99999999999", "Tint"},
+        {"Level=99999999999, Tint=99999999999", "Level"},
+    };
+    TraceLog::sf_InitTrace(nullptr, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TableTestParams set{9, 9, true};
+        EXPECT_EQ(ReadTableParameters(table, c.text, &set, "QVFilter.Test.1"), S_OK);
+        const std::string line = TraceLog::GetLastLogEntry();
+        EXPECT_NE(line.find(std::string("value of ") + c.traced + " out of range"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.text), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VeviVevade/color/geometry/MaskFilters.h"
+#include "VeviVevade/color/geometry/SoftFrameFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "VeviVevade/color/geometry/MaskFilters.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
