@@ -325,14 +325,7 @@ using protocol::kTable;
 // own parameters.
 namespace kinds {
 using protocol::ValueSpec;
-constexpr ValueSpec I32{ValueKind::kI32};
-constexpr ValueSpec OptI32{ValueKind::kOptionalI32};
-constexpr ValueSpec F64{ValueKind::kF64};
-constexpr ValueSpec Text{ValueKind::kText};
-constexpr ValueSpec Pos{ValueKind::kPosition};
-constexpr ValueSpec Database{ValueKind::kObject, kDatabase};
-constexpr ValueSpec Table{ValueKind::kObject, kTable};
-constexpr ValueSpec Query{ValueKind::kObject, kQuery};
+using namespace protocol::kinds;
 
 // The kind of a parameter and whether it travels in (false: out).
 template <class T>

@@ -7,14 +7,7 @@
 namespace ordavest::protocol {
 namespace {
 
-constexpr ValueSpec I32{ValueKind::kI32};
-constexpr ValueSpec F64{ValueKind::kF64};
-constexpr ValueSpec Text{ValueKind::kText};
-constexpr ValueSpec Pos{ValueKind::kPosition};
-constexpr ValueSpec OptI32{ValueKind::kOptionalI32};
-constexpr ValueSpec Database{ValueKind::kObject, kDatabase};
-constexpr ValueSpec Table{ValueKind::kObject, kTable};
-constexpr ValueSpec Query{ValueKind::kObject, kQuery};
+using namespace kinds;
 constexpr ValueSpec AnyObject{ValueKind::kObject, kControl};
 
 // A signature from its lists of ins and outs.

@@ -57,6 +57,18 @@ struct ValueSpec {
                                     // kControl: as the request's i32 says
 };
 
+// The kinds by the names the call lists (OrdavestCallList.h) give them.
+namespace kinds {
+constexpr ValueSpec I32{ValueKind::kI32};
+constexpr ValueSpec OptI32{ValueKind::kOptionalI32};
+constexpr ValueSpec F64{ValueKind::kF64};
+constexpr ValueSpec Text{ValueKind::kText};
+constexpr ValueSpec Pos{ValueKind::kPosition};
+constexpr ValueSpec Database{ValueKind::kObject, kDatabase};
+constexpr ValueSpec Table{ValueKind::kObject, kTable};
+constexpr ValueSpec Query{ValueKind::kObject, kQuery};
+}  // namespace kinds
+
 constexpr std::size_t kMaxIns = 5;
 constexpr std::size_t kMaxOuts = 2;
 
