@@ -3,8 +3,11 @@
 #include "VodororDLL/compiler/ProjectFileParser.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "Platform/fs/NativePath.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/CObString.h"
@@ -33,6 +36,20 @@ std::string FolderOf(const char* name) {
     return std::string(name, static_cast<size_t>(CompileFileParser::FilePart(name) - name));
 }
 
+// The project file's folder as an absolute name: a relative one is taken
+// from the current folder now, since the project's page-class libraries are
+// looked for there and a relative folder is never searched.
+std::string AbsoluteProjectFolderOf(const char* name) {
+    const std::string folder = FolderOf(name);
+    const bool absolute = !folder.empty() && (folder.front() == '/' || folder.front() == '\\' ||
+                                              (folder.size() > 1 && folder[1] == ':'));
+    if (absolute) return folder;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) return folder;
+    return platform::SystemPath(current.string()) + "/" + folder;
+}
+
 TextObjectNS::Alignment Alignment(int32_t value) { return static_cast<TextObjectNS::Alignment>(value); }
 
 // The names of the definitions of one kind, for a hint.
@@ -55,7 +72,7 @@ int projekte::RunGrammar() {
     const ReferenceCheck::Scope check(false);
     FreeDefinitions();
     const char* file = StartProject("Reading Project File");
-    m_pProject->SetProjectFolder(FolderOf(file).c_str());
+    m_pProject->SetProjectFolder(AbsoluteProjectFolderOf(file).c_str());
     TakeRestart();
     const int result = RunProjectFileGrammar(this);
     FreeDefinitions();

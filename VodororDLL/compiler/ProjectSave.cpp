@@ -16,6 +16,7 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/scripts/pages/DynaLib.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
@@ -67,6 +68,19 @@ private:
     bool locked_ = false;
 };
 
+// Keeps page-class libraries from loading while it lives, and restores the
+// setting afterwards.
+class ReloadWithoutLibraries {
+public:
+    ReloadWithoutLibraries() : before_(DynaLib::GetDoNotLoad()) { DynaLib::SetDoNotLoad(true); }
+    ~ReloadWithoutLibraries() { DynaLib::SetDoNotLoad(before_); }
+    ReloadWithoutLibraries(const ReloadWithoutLibraries&) = delete;
+    ReloadWithoutLibraries& operator=(const ReloadWithoutLibraries&) = delete;
+
+private:
+    bool before_;
+};
+
 }  // namespace
 
 void Project::Save(const char* path) {
@@ -79,8 +93,14 @@ void Project::Save(const char* path) {
     if (EndsWithNoCase(target, ".boc")) return;
 
     // The archive just written, under the name it has until the compile
-    // puts it in place.
-    Project* reloaded = VodororLoad(GetName(), CompileOutputs::ReadName(target), 0);
+    // puts it in place.  Its page-class libraries are not loaded again: this
+    // project has them from beside the project file, and the archive's
+    // folder (the destination) need not hold them.
+    Project* reloaded = nullptr;
+    {
+        const ReloadWithoutLibraries noLibraries;
+        reloaded = VodororLoad(GetName(), CompileOutputs::ReadName(target), 0);
+    }
     if (reloaded == nullptr) {
         VuzMessageBox("Project::Save() - VodororLoad() failed");
         AfxThrowUserException();

@@ -312,7 +312,7 @@ TEST_F(CompileOutputs, ACompileThatCannotGoOnSaysWhatToDoOnceAndLeavesNothing) {
     Spoil(folder_ / "scripts/sample.prj", "BASEOBJECT('walker'), ", "");
     const Finished lost = Compile((folder_ / "scripts/sample.prj").string(), elsewhere);
     EXPECT_EQ(lost.code, 1);
-    EXPECT_NE(lost.output.find("/scripts/sample.prj:10: Script scene.seq not found; looked for: scene.seq, "
+    EXPECT_NE(lost.output.find("/scripts/sample.prj:12: Script scene.seq not found; looked for: scene.seq, "
                                "scripts\\scene.seq, pictures\\scene.seq (relative names are taken from the current "
                                "folder " +
                                elsewhere.string() + ", not from the project file's folder)\n"),

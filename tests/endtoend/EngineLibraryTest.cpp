@@ -257,10 +257,12 @@ TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickAndTheWalkToT
 }
 
 // Keys typed after a click into the start page's name field show in it;
-// the pointer stays where it clicked, and the page draws it there.
-TEST_F(EngineLibrary, KeysTypedAfterAClickIntoTheNameFieldShowInIt) {
+// the pointer stays where it clicked, and the page draws it there.  The
+// button then leads to the 256-colour page, which greets the typed name.
+TEST_F(EngineLibrary, KeysTypedAfterAClickIntoTheNameFieldShowInItAndTheWalkPageGreetsThem) {
     Picture start;
     Picture typed;
+    Picture greeted;
     POINT pointer{0, 0};
     GetCursorPos(&pointer);
     const int code = RunSample([&](RunDriver& driver, HWND shown) {
@@ -273,12 +275,19 @@ TEST_F(EngineLibrary, KeysTypedAfterAClickIntoTheNameFieldShowInIt) {
         driver.Click(kNameX, kNameY);
         driver.Type(kTypedName);
         typed = driver.Settled(presents, start);
+        if (typed.Empty()) return;
+        const int typedPresents = platform::WindowPresentCount(shown);
+        driver.Click(kGoX, kGoY);
+        greeted = driver.Settled(typedPresents, typed, POINT{kGoX, kGoY});
     });
     platform::SetHeadlessCursorPos(pointer.x, pointer.y);
     EXPECT_EQ(code, 0);
     OfferForReview(kTypedPage, typed);
+    OfferForReview(kGreetedPage, greeted);
     ASSERT_FALSE(typed.Empty()) << "nothing typed showed";
     EXPECT_EQ(Difference(Reviewed(kTypedPage), typed), "") << "the name field after typing " << kTypedName;
+    ASSERT_FALSE(greeted.Empty()) << "the click did not lead to a settled page";
+    EXPECT_EQ(Difference(Reviewed(kGreetedPage), greeted), "") << "the 256-colour page greeting " << kTypedName;
 }
 
 // Without a click the start page's timer leads to the 256-colour page, whose

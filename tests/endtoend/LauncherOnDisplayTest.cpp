@@ -193,11 +193,14 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
 // Keys typed with xdotool, as a person types them after a click into the
 // start page's name field, reach the field through SDL's key events: the
 // page shows the text (and its pointer where it clicked) as the headless
-// run (EngineLibraryTest.cpp) shows it.
-TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAsInTheHeadlessRun) {
+// run (EngineLibraryTest.cpp) shows it; the button then leads to the
+// 256-colour page, which greets the typed name (the sample's page-class
+// library, loaded beside the archive by either engine build).
+TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAndTheWalkPageGreetsThemAsInTheHeadlessRun) {
     const Picture start = Reviewed(kStartPage);
     const Picture typed = Reviewed(kTypedPage);
-    ASSERT_FALSE(start.Empty() || typed.Empty());
+    const Picture greeted = Reviewed(kGreetedPage);
+    ASSERT_FALSE(start.Empty() || typed.Empty() || greeted.Empty());
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
     StartLauncher();
     const std::string window = LauncherWindow();
@@ -212,7 +215,13 @@ TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAsInTheHeadlessRu
     ASSERT_EQ(Wait(Start({"xdotool", "windowfocus", "--sync", window})), 0);
     ASSERT_EQ(Wait(Start({"xdotool", "type", kTypedName})), 0);
     const auto shown = WaitFor(window, kTypedPage, typed, 3s, failure, *page);
-    EXPECT_EQ(shown, page) << "the name field did not show \"" << kTypedName << "\" as the headless run: " << failure;
+    ASSERT_EQ(shown, page) << "the name field did not show \"" << kTypedName << "\" as the headless run: " << failure;
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
+                          std::to_string(page->second + kGoY), "click", "1"})),
+              0);
+    const auto greets = WaitFor(window, kGreetedPage, greeted, 3s, failure, *page);
+    EXPECT_EQ(greets, page) << "the 256-colour page did not greet \"" << kTypedName << "\" as the headless run: "
+                            << failure;
 }
 
 }  // namespace

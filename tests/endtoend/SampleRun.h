@@ -35,9 +35,12 @@ inline constexpr char kWalkPage[] = "sample-walk.png";
 // left, down, and down and right).
 inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-walker-2.png", "sample-walker-3.png",
                                                "sample-walker-4.png", "sample-walker-5.png", "sample-walker-6.png"};
-// The start page after a click into its name field and kTypedName typed.
+// The start page after a click into its name field and kTypedName typed,
+// and the 256-colour page that the button then leads to, which greets the
+// name ("Hello, Anna!"; without a name it says "Hello!").
 inline constexpr char kTypedPage[] = "sample-typed.png";
-inline constexpr char kTypedName[] = "Hello";
+inline constexpr char kTypedName[] = "Anna";
+inline constexpr char kGreetedPage[] = "sample-greeted.png";
 // When the walker sets out after the 256-colour page shows, and by when it
 // has left its last stop after it set out, in milliseconds.
 inline constexpr unsigned kWalkerOut = 2000;

@@ -45,6 +45,7 @@ public:
     HICON LoadIconA(const char* name);
 
     static void SetDoNotLoad(bool on) { sm_bDoNotLoad = on; }
+    static bool GetDoNotLoad() { return sm_bDoNotLoad; }
 
 private:
     // The full name of the file a library name stands for (the system's

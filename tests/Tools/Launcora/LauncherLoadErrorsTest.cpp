@@ -58,6 +58,11 @@ protected:
                              std::ios::binary);
         const std::string whole{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
         ASSERT_GT(whole.size(), 1000u);
+        // The sample's page-class libraries, which the truncated archive
+        // still names, beside the archives as beside the sample's.
+        for (const auto& entry : fs::directory_iterator(fs::path(OZMAR_LAUNCHER_SAMPLE) / "out")) {
+            if (entry.path().extension() == ".so") fs::copy_file(entry.path(), folder_ / entry.path().filename());
+        }
         std::string random(4096, '\0');
         std::mt19937 bytes(1);
         for (char& c : random) c = static_cast<char>(bytes());

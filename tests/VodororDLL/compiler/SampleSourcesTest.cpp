@@ -13,6 +13,7 @@
 
 #include "Sources/Dib.h"
 #include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/scripts/pages/DynaLib.h"
 #include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -56,6 +57,12 @@ TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
     std::memset(dib::Pixels(grey.get()), 0x80, dib::ImageSize(grey.get()));
     for (const std::string& picture : pictures) testing_bmp::WriteBmp(folder / ("pictures/" + picture), grey.get());
 
+    // The sample's page-class library links the engine library and is not
+    // built into this folder: the project's LIBRARY is read but not loaded.
+    DynaLib::SetDoNotLoad(true);
+    struct LoadAgain {
+        ~LoadAgain() { DynaLib::SetDoNotLoad(false); }
+    } loadAgain;
     const testsupport::ScopedCurrentFolder here(folder.path());
     const compile_tests::CompileRun walker = Compile("scripts/walker.bo", true);
     EXPECT_EQ(walker.result, 0) << walker.printed;
