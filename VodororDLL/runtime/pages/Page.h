@@ -12,10 +12,11 @@
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageNavigation.cpp, PageFront.cpp (the calls forwarded to
-// the timer, callback, sound and cursor services), PageComponents.cpp (components, drag and drop, child
-// pages by name; the drop target and source are in PageDragDrop.h),
-// PageScripts.cpp (script text compiled at run time)
-// and PageLock.cpp (the page lock and the thread count).
+// the timer, callback, sound, cursor and edit-field services),
+// PageComponents.cpp (components, drag and drop, child pages by name; the
+// drop target and source are in PageDragDrop.h), PageScripts.cpp (script
+// text compiled at run time) and PageLock.cpp (the page lock and the thread
+// count).
 //
 // The page's own data, its place among pages, its screen and its window are
 // fields of Page.  The state of each service is a member of its own, one
@@ -24,7 +25,8 @@
 // m_timers (PageTimers.h: the timer and callback service), m_sounds
 // (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
 // service), m_navigation
-// (PageNavigationState.h), m_edits (PageEditState.h), m_menus
+// (PageNavigationState.h), m_edits (PageEdits.h: the edit-field
+// service), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
 // owned pictures) and m_script (PageScriptState.h: values, node callbacks,
@@ -53,7 +55,7 @@
 #include "VodororDLL/runtime/pages/PageComponentState.h"
 #include "VodororDLL/runtime/pages/PageContentState.h"
 #include "VodororDLL/runtime/pages/PageCursors.h"
-#include "VodororDLL/runtime/pages/PageEditState.h"
+#include "VodororDLL/runtime/pages/PageEdits.h"
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 #include "VodororDLL/runtime/pages/PageNavigationState.h"
@@ -106,6 +108,10 @@ enum Alignment : int;
 }  // namespace TextObjectNS
 
 class Page : public DWndClient, public IUnknown {
+    // The services that act across pages reach the page's other state
+    // groups (the top page's focus and saved levels, the text values).
+    friend class PageEdits;
+
 public:
     // Thrown from a page turn: the kill flag (0 when the page window was
     // destroyed) and a return code.
@@ -626,6 +632,7 @@ public:
     void AddFormattedText(const char* name, FormattedTextPicture* picture);
     FormattedTextPicture* FindFormattedText(const char* name);
 
+    // Edit fields (PageFront.cpp: the edit-field service, PageEdits).
     // Activates the edit field (or scroll list) and gives it the keyboard,
     // unless another page has the input focus.
     TextEdit* Edit(const char* name);
@@ -816,7 +823,7 @@ protected:
     TransformMatrix* m_pAnchors[9] = {};
     int m_nInitState = 0;
     PageNavigationState<NavigateRequest> m_navigation;
-    PageEditState m_edits;
+    PageEdits m_edits{this};
     PageMenuState m_menus;
     short m_nZOrder = 0;
     Page* m_pMotherPage = nullptr;

@@ -1,6 +1,7 @@
-// Page's front to its timer, callback, sound and cursor services
-// (PageTimers, PageSounds, PageCursors): the page's public calls forward to
-// them; node callbacks by name and the page's callback sequences stay here.
+// Page's front to its timer, callback, sound, cursor and edit-field services
+// (PageTimers, PageSounds, PageCursors, PageEdits): the page's public calls
+// forward to them; node callbacks by name and the page's callback sequences
+// stay here.
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
@@ -247,3 +248,21 @@ void Page::SetDynaCursor(DynaCursor* cursor) { m_cursor.SetInForce(cursor); }
 DynaCursor* Page::GetDynaCursor() { return m_cursor.InForce(); }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) { return PageCursors::OfScript(script); }
+
+// ---- Edit fields (PageEdits) --------------------------------------------------
+
+TextEdit* Page::Edit(const char* name) { return m_edits.ActivateByName(name); }
+
+void Page::Edit(TextEdit* edit) { m_edits.Activate(edit); }
+
+TextEdit* Page::SearchEdit(const char* name) { return m_edits.FindByName(name); }
+
+void Page::KillEdit(const char* name) { m_edits.KillByName(name); }
+
+void Page::KillEdit(TextEdit* edit) { m_edits.Kill(edit); }
+
+void Page::NoEditFocus() { m_edits.DropFocus(); }
+
+const char* Page::GetEditText(const char* name) { return m_edits.Text(name); }
+
+void Page::SetEditText(const char* name, const char* text) { m_edits.SetText(name, text); }
