@@ -83,6 +83,7 @@ int main() {
     OZMAR_LAYOUT(PageSounds);
     OZMAR_LAYOUT(PageCursors);
     OZMAR_LAYOUT(PageEdits);
+    OZMAR_LAYOUT(PageScriptBindings);
     OZMAR_LAYOUT(IPath);
     OZMAR_LAYOUT(ActIPath);
     OZMAR_LAYOUT(LocString);

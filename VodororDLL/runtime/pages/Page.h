@@ -29,8 +29,8 @@
 // service), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
-// owned pictures) and m_script (PageScriptState.h: values, node callbacks,
-// single step).
+// owned pictures) and m_script (PageScriptBindings.h: the script-binding
+// service: values, node callbacks, single step).
 //
 // Threads: a page is built, run and destroyed on the page thread, under the
 // page lock during a turn (Lock); CallBackSerializerTriggered and the end
@@ -59,7 +59,7 @@
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 #include "VodororDLL/runtime/pages/PageNavigationState.h"
-#include "VodororDLL/runtime/pages/PageScriptState.h"
+#include "VodororDLL/runtime/pages/PageScriptBindings.h"
 #include "VodororDLL/runtime/pages/PageSounds.h"
 #include "VodororDLL/runtime/pages/PageTimers.h"
 
@@ -837,7 +837,7 @@ protected:
     TransformMatrix* m_pDragMatrix = nullptr;
     PageInputState m_input;
     PageComponentState m_components;
-    PageScriptState m_script;
+    PageScriptBindings m_script{this};
     std::list<void*> m_UnusedList;
     Project* m_pProject = nullptr;
     AniWindow* m_pWindow = nullptr;

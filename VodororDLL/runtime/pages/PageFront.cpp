@@ -1,7 +1,7 @@
 // Page's front to its timer, callback, sound, cursor and edit-field services
-// (PageTimers, PageSounds, PageCursors, PageEdits): the page's public calls
-// forward to them; node callbacks by name and the page's callback sequences
-// stay here.
+// and its node callbacks by name (PageTimers, PageSounds, PageCursors,
+// PageEdits, PageScriptBindings): the page's public calls forward to them;
+// the page's callback sequences stay here.
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
@@ -134,32 +134,10 @@ void Page::SerializedSoundCallbackCancelled(void* record) {
 }
 
 void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
-    if (name == nullptr) name = "";
-    void* found = nullptr;
-    if (m_script.m_NodeCallbacks.Lookup(name, found) && found != nullptr) {
-        auto* record = static_cast<NCB*>(found);
-        if (callback == nullptr && data == nullptr) {
-            m_script.m_NodeCallbacks.RemoveKey(name);
-            record->Kill();
-            return;
-        }
-        record->m_pCallback = callback;
-        record->m_pData = data;
-        return;
-    }
-    if (callback == nullptr && data == nullptr) return;
-    auto* record = new NCB;
-    record->m_pCallback = callback;
-    record->m_pData = data;
-    m_script.m_NodeCallbacks[name] = record;
+    m_script.SetNodeCallback(name, callback, data);
 }
 
-void Page::NodeCallback(const char* name, short value) {
-    void* found = nullptr;
-    if (!m_script.m_NodeCallbacks.Lookup(name != nullptr ? name : "", found) || found == nullptr) return;
-    const NCB* record = static_cast<NCB*>(found);
-    if (record->m_pCallback != nullptr) record->m_pCallback(record->m_pData, value);
-}
+void Page::NodeCallback(const char* name, short value) { m_script.NodeCallback(name, value); }
 
 void Page::InitCallbackSequences(DynaPage* script) {
     // The super chain's sequences first, the root's before all.
