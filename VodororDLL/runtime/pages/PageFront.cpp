@@ -1,6 +1,7 @@
-// Page's front to its timer, callback, sound, cursor and edit-field services
-// and its node callbacks by name (PageTimers, PageSounds, PageCursors,
-// PageEdits, PageScriptBindings): the page's public calls forward to them;
+// Page's front to its timer, callback, sound, cursor, edit-field and
+// navigation services and its node callbacks by name (PageTimers,
+// PageSounds, PageCursors, PageEdits, PageScriptBindings, PageNavigation):
+// the page's public calls forward to them;
 // the page's callback sequences stay here.
 #include <vector>
 
@@ -244,3 +245,28 @@ void Page::NoEditFocus() { m_edits.DropFocus(); }
 const char* Page::GetEditText(const char* name) { return m_edits.Text(name); }
 
 void Page::SetEditText(const char* name, const char* text) { m_edits.SetText(name, text); }
+
+// ---- Navigation (PageNavigation) -----------------------------------------------
+
+void Page::Goto(const char* page, const char* param) { m_navigation.Goto(page, param); }
+
+void Page::Gosub(const char* page, const char* param) { m_navigation.Gosub(page, param); }
+
+void Page::Return(int code) { m_navigation.Return(code); }
+
+void Page::Abort(int code) { m_navigation.Abort(code); }
+
+int Page::GotoGosubFilter(const char*, const char*) { return 0; }
+
+int Page::HandleNavigateRequests() { return m_navigation.Carry(); }
+
+Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
+                      Project* project) {
+    return m_navigation.OpenChild(page, param, x, y, z, matrix, project);
+}
+
+void Page::LeavePage() { m_navigation.Leave(); }
+
+void Page::Deactivate(SoundServer* sounds) { m_navigation.Deactivate(sounds); }
+
+void Page::Reactivate(SoundServer* sounds, LiveScreen* previous) { m_navigation.Reactivate(sounds, previous); }
