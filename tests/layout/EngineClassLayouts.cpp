@@ -82,6 +82,9 @@ int main() {
     OZMAR_LAYOUT(PageTimers<Page::TimerCallback>);
     OZMAR_LAYOUT(PageSounds);
     OZMAR_LAYOUT(PageCursors);
+    OZMAR_LAYOUT(PageNavigation<Page::NavigateRequest>);
+    OZMAR_LAYOUT(PageEdits);
+    OZMAR_LAYOUT(PageScriptBindings);
     OZMAR_LAYOUT(IPath);
     OZMAR_LAYOUT(ActIPath);
     OZMAR_LAYOUT(LocString);

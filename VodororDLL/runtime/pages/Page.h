@@ -11,11 +11,12 @@
 // The definitions are split by service: PageLife.cpp (construction, creation
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
-// and run loop), PageNavigation.cpp, PageFront.cpp (the calls forwarded to
-// the timer, callback, sound and cursor services), PageComponents.cpp (components, drag and drop, child
-// pages by name; the drop target and source are in PageDragDrop.h),
-// PageScripts.cpp (script text compiled at run time)
-// and PageLock.cpp (the page lock and the thread count).
+// and run loop), PageFront.cpp (the calls forwarded to the navigation,
+// timer, callback, sound, cursor and edit-field services),
+// PageComponents.cpp (components, drag and drop, child pages by name; the
+// drop target and source are in PageDragDrop.h), PageScripts.cpp (script
+// text compiled at run time) and PageLock.cpp (the page lock and the thread
+// count).
 //
 // The page's own data, its place among pages, its screen and its window are
 // fields of Page.  The state of each service is a member of its own, one
@@ -23,12 +24,13 @@
 // the mouse, input focus, click keys), m_buttons (PageButtonState.h),
 // m_timers (PageTimers.h: the timer and callback service), m_sounds
 // (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
-// service), m_navigation
-// (PageNavigationState.h), m_edits (PageEditState.h), m_menus
+// service), m_navigation (PageNavigation.h: the navigation service:
+// queued moves, leaving, deactivation, child pages), m_edits (PageEdits.h: the edit-field
+// service), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
-// owned pictures) and m_script (PageScriptState.h: values, node callbacks,
-// single step).
+// owned pictures) and m_script (PageScriptBindings.h: the script-binding
+// service: values, node callbacks, single step).
 //
 // Threads: a page is built, run and destroyed on the page thread, under the
 // page lock during a turn (Lock); CallBackSerializerTriggered and the end
@@ -53,11 +55,11 @@
 #include "VodororDLL/runtime/pages/PageComponentState.h"
 #include "VodororDLL/runtime/pages/PageContentState.h"
 #include "VodororDLL/runtime/pages/PageCursors.h"
-#include "VodororDLL/runtime/pages/PageEditState.h"
+#include "VodororDLL/runtime/pages/PageEdits.h"
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
-#include "VodororDLL/runtime/pages/PageNavigationState.h"
-#include "VodororDLL/runtime/pages/PageScriptState.h"
+#include "VodororDLL/runtime/pages/PageNavigation.h"
+#include "VodororDLL/runtime/pages/PageScriptBindings.h"
 #include "VodororDLL/runtime/pages/PageSounds.h"
 #include "VodororDLL/runtime/pages/PageTimers.h"
 
@@ -106,6 +108,12 @@ enum Alignment : int;
 }  // namespace TextObjectNS
 
 class Page : public DWndClient, public IUnknown {
+    // The services that act across pages reach the page's other state
+    // groups (the top page's focus and saved levels, the text values).
+    friend class PageEdits;
+    template <class>
+    friend class PageNavigation;
+
 public:
     // Thrown from a page turn: the kill flag (0 when the page window was
     // destroyed) and a return code.
@@ -322,7 +330,7 @@ public:
     static int IncrementActiveThreads();
     static int DecrementActiveThreads();
 
-    // ---- Navigation (PageNavigation.cpp) ------------------------------------
+    // ---- Navigation (PageFront.cpp: service) --------------------------------
 
     void Goto(const char* page, const char* param);
     void Gosub(const char* page, const char* param);
@@ -626,6 +634,7 @@ public:
     void AddFormattedText(const char* name, FormattedTextPicture* picture);
     FormattedTextPicture* FindFormattedText(const char* name);
 
+    // Edit fields (PageFront.cpp: the edit-field service, PageEdits).
     // Activates the edit field (or scroll list) and gives it the keyboard,
     // unless another page has the input focus.
     TextEdit* Edit(const char* name);
@@ -815,8 +824,8 @@ protected:
 
     TransformMatrix* m_pAnchors[9] = {};
     int m_nInitState = 0;
-    PageNavigationState<NavigateRequest> m_navigation;
-    PageEditState m_edits;
+    PageNavigation<NavigateRequest> m_navigation{this};
+    PageEdits m_edits{this};
     PageMenuState m_menus;
     short m_nZOrder = 0;
     Page* m_pMotherPage = nullptr;
@@ -830,7 +839,7 @@ protected:
     TransformMatrix* m_pDragMatrix = nullptr;
     PageInputState m_input;
     PageComponentState m_components;
-    PageScriptState m_script;
+    PageScriptBindings m_script{this};
     std::list<void*> m_UnusedList;
     Project* m_pProject = nullptr;
     AniWindow* m_pWindow = nullptr;
@@ -895,12 +904,9 @@ private:
     void Close(WPARAM wParam, LPARAM lParam);
     // Places a window page's window where the page wants it.
     void PlaceOwnWindow(HWND window);
-    // Carries out the queued navigation (PageNavigation.cpp); the turn's
-    // result.
+    // Carries out the queued navigation (the navigation service); the
+    // turn's result.
     int HandleNavigateRequests();
-    // Takes back a move that could not be made: the page shows again, takes
-    // drops and messages, and its button shows.
-    void UndoLeavePage(bool dispatcherDetached);
 
     // The first of the page's matrices, in order of creation, for which the
     // test answers non-zero given the text (PageObjects.cpp); null if none.

@@ -1,6 +1,8 @@
-// Page's front to its timer, callback, sound and cursor services
-// (PageTimers, PageSounds, PageCursors): the page's public calls forward to
-// them; node callbacks by name and the page's callback sequences stay here.
+// Page's front to its timer, callback, sound, cursor, edit-field and
+// navigation services and its node callbacks by name (PageTimers,
+// PageSounds, PageCursors, PageEdits, PageScriptBindings, PageNavigation):
+// the page's public calls forward to them;
+// the page's callback sequences stay here.
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
@@ -133,32 +135,10 @@ void Page::SerializedSoundCallbackCancelled(void* record) {
 }
 
 void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
-    if (name == nullptr) name = "";
-    void* found = nullptr;
-    if (m_script.m_NodeCallbacks.Lookup(name, found) && found != nullptr) {
-        auto* record = static_cast<NCB*>(found);
-        if (callback == nullptr && data == nullptr) {
-            m_script.m_NodeCallbacks.RemoveKey(name);
-            record->Kill();
-            return;
-        }
-        record->m_pCallback = callback;
-        record->m_pData = data;
-        return;
-    }
-    if (callback == nullptr && data == nullptr) return;
-    auto* record = new NCB;
-    record->m_pCallback = callback;
-    record->m_pData = data;
-    m_script.m_NodeCallbacks[name] = record;
+    m_script.SetNodeCallback(name, callback, data);
 }
 
-void Page::NodeCallback(const char* name, short value) {
-    void* found = nullptr;
-    if (!m_script.m_NodeCallbacks.Lookup(name != nullptr ? name : "", found) || found == nullptr) return;
-    const NCB* record = static_cast<NCB*>(found);
-    if (record->m_pCallback != nullptr) record->m_pCallback(record->m_pData, value);
-}
+void Page::NodeCallback(const char* name, short value) { m_script.NodeCallback(name, value); }
 
 void Page::InitCallbackSequences(DynaPage* script) {
     // The super chain's sequences first, the root's before all.
@@ -247,3 +227,46 @@ void Page::SetDynaCursor(DynaCursor* cursor) { m_cursor.SetInForce(cursor); }
 DynaCursor* Page::GetDynaCursor() { return m_cursor.InForce(); }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) { return PageCursors::OfScript(script); }
+
+// ---- Edit fields (PageEdits) --------------------------------------------------
+
+TextEdit* Page::Edit(const char* name) { return m_edits.ActivateByName(name); }
+
+void Page::Edit(TextEdit* edit) { m_edits.Activate(edit); }
+
+TextEdit* Page::SearchEdit(const char* name) { return m_edits.FindByName(name); }
+
+void Page::KillEdit(const char* name) { m_edits.KillByName(name); }
+
+void Page::KillEdit(TextEdit* edit) { m_edits.Kill(edit); }
+
+void Page::NoEditFocus() { m_edits.DropFocus(); }
+
+const char* Page::GetEditText(const char* name) { return m_edits.Text(name); }
+
+void Page::SetEditText(const char* name, const char* text) { m_edits.SetText(name, text); }
+
+// ---- Navigation (PageNavigation) -----------------------------------------------
+
+void Page::Goto(const char* page, const char* param) { m_navigation.Goto(page, param); }
+
+void Page::Gosub(const char* page, const char* param) { m_navigation.Gosub(page, param); }
+
+void Page::Return(int code) { m_navigation.Return(code); }
+
+void Page::Abort(int code) { m_navigation.Abort(code); }
+
+int Page::GotoGosubFilter(const char*, const char*) { return 0; }
+
+int Page::HandleNavigateRequests() { return m_navigation.Carry(); }
+
+Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
+                      Project* project) {
+    return m_navigation.OpenChild(page, param, x, y, z, matrix, project);
+}
+
+void Page::LeavePage() { m_navigation.Leave(); }
+
+void Page::Deactivate(SoundServer* sounds) { m_navigation.Deactivate(sounds); }
+
+void Page::Reactivate(SoundServer* sounds, LiveScreen* previous) { m_navigation.Reactivate(sounds, previous); }

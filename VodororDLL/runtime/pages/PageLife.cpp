@@ -322,7 +322,7 @@ Page::~Page() {
 
     // A page deleted without Kill: what is left is cancelled now.
     m_timers.KillAll();
-    if (m_script.m_pSingleStepCancel != nullptr) m_script.m_pSingleStepCancel(m_script.m_pSingleStepData);
+    m_script.CancelSingleStep();
 
     Page* top = GetTopPage();
     if (top != this) top->ForgetSavedStatesOfPage(this);
@@ -423,17 +423,7 @@ Page::~Page() {
         m_pScreen = nullptr;
     }
 
-    for (POSITION position = m_script.m_Values.GetHeadPosition(); position != nullptr;) {
-        static_cast<DObject*>(m_script.m_Values.GetNext(position))->Kill();
-    }
-    m_script.m_Values.RemoveAll();
-    for (POSITION position = m_script.m_NodeCallbacks.GetStartPosition(); position != nullptr;) {
-        CString key;
-        void* record = nullptr;
-        m_script.m_NodeCallbacks.GetNextAssoc(position, key, record);
-        static_cast<NCB*>(record)->Kill();
-    }
-    m_script.m_NodeCallbacks.RemoveAll();
+    m_script.Release();
     for (Picture* picture : m_content.m_PicturesToDelete) {
         if (m_pProject != nullptr) m_pProject->RemovePicture(picture);
         delete picture;
@@ -473,36 +463,12 @@ const char* Page::PageName() const {
     return name != nullptr ? name : "";
 }
 
-LONG Page::GetValue(const char* name) {
-    if (name == nullptr) name = "";
-    void* value = nullptr;
-    if (!m_script.m_ValuesByName.Lookup(name, value) || value == nullptr) {
-        QVDebugMonitor("VodororDLL_Page", "Project - Value %s not found", name);
-        return 0;
-    }
-    return static_cast<Value*>(value)->GetValue(this);
-}
+LONG Page::GetValue(const char* name) { return m_script.GetValue(name); }
 
-void Page::SetValue(const char* name, Value* value, int owned) {
-    if (name == nullptr) name = "";
-    if (owned) {
-        void* earlier = nullptr;
-        if (m_script.m_ValuesByName.Lookup(name, earlier)) {
-            POSITION position = m_script.m_Values.Find(static_cast<CObject*>(earlier));
-            if (position != nullptr) {
-                m_script.m_Values.RemoveAt(position);
-                static_cast<DObject*>(earlier)->Kill();
-            }
-        }
-        m_script.m_Values.AddTail(value);
-    }
-    m_script.m_ValuesByName[name] = value;
-}
+void Page::SetValue(const char* name, Value* value, int owned) { m_script.SetValue(name, value, owned); }
 
 void Page::DeletePicOnPageDestruct(Picture* picture) { m_content.m_PicturesToDelete.push_back(picture); }
 
 void Page::SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data) {
-    m_script.m_pSingleStepper = stepper;
-    m_script.m_pSingleStepCancel = cancel;
-    m_script.m_pSingleStepData = data;
+    m_script.SetSingleStepper(stepper, cancel, data);
 }

@@ -1,7 +1,5 @@
-// Page navigation: go-to, go-sub, return and abort are queued during a turn
-// and carried out after its work (HandleNavigateRequests, the turn's last
-// step); child pages are made at once.  Deactivation and reactivation take a
-// page's screen and sounds out of use and back.
+#include "VodororDLL/runtime/pages/PageNavigation.h"
+
 #include <cstring>
 #include <vector>
 
@@ -20,11 +18,11 @@
 namespace {
 
 // Where a left page waits: off every screen.
-constexpr int kParked = 9000;
+constexpr int kPageNavParked = 9000;
 
 // The button states: hidden, and shown for a page that is in use.
-constexpr int kHidden = 0;
-constexpr int kShown = 4;
+constexpr int kPageNavHidden = 0;
+constexpr int kPageNavShown = 4;
 
 }  // namespace
 
@@ -48,52 +46,57 @@ Page::NavigateRequest::NavigateRequest(RequestType type, Page* page) : m_Type(ty
 
 // ---- Requests -------------------------------------------------------------------
 
-void Page::Goto(const char* page, const char* param) {
-    if (GotoGosubFilter(page, param) != 0) return;
-    LeavePage();
-    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kGoto, CString(page), CString(param));
+template <class Request>
+void PageNavigation<Request>::Goto(const char* page, const char* param) {
+    if (m_pPage->GotoGosubFilter(page, param) != 0) return;
+    m_pPage->LeavePage();
+    this->m_NavigateRequests.emplace_back(Request::kGoto, CString(page), CString(param));
 }
 
-void Page::Gosub(const char* page, const char* param) {
+template <class Request>
+void PageNavigation<Request>::Gosub(const char* page, const char* param) {
     // Asked before the page is left, as for a go-to: a refused move leaves
     // the page as it is.
-    if (GotoGosubFilter(page, param) != 0) return;
-    LeavePage();
-    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kGosub, CString(page), CString(param));
+    if (m_pPage->GotoGosubFilter(page, param) != 0) return;
+    m_pPage->LeavePage();
+    this->m_NavigateRequests.emplace_back(Request::kGosub, CString(page), CString(param));
 }
 
-void Page::Return(int code) {
-    if (m_navigation.m_pReturnPage == nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kHidden);
-    LeavePage();
-    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kReturn, static_cast<short>(code));
+template <class Request>
+void PageNavigation<Request>::Return(int code) {
+    if (this->m_pReturnPage == nullptr && m_pPage->m_pMyOnButton != nullptr)
+        m_pPage->m_pMyOnButton->SetState(kPageNavHidden);
+    m_pPage->LeavePage();
+    this->m_NavigateRequests.emplace_back(Request::kReturn, static_cast<short>(code));
 }
 
-void Page::Abort(int code) {
-    LeavePage();
-    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kAbort, static_cast<short>(code));
+template <class Request>
+void PageNavigation<Request>::Abort(int code) {
+    m_pPage->LeavePage();
+    this->m_NavigateRequests.emplace_back(Request::kAbort, static_cast<short>(code));
 }
-
-int Page::GotoGosubFilter(const char*, const char*) { return 0; }
 
 // ---- Carrying them out ------------------------------------------------------------
 
-int Page::HandleNavigateRequests() {
-    for (Page* child : std::vector<Page*>(m_ChildPages.begin(), m_ChildPages.end())) {
+template <class Request>
+int PageNavigation<Request>::Carry() {
+    for (Page* child : std::vector<Page*>(m_pPage->m_ChildPages.begin(), m_pPage->m_ChildPages.end())) {
         if (child != nullptr) child->HandleNavigateRequests();
     }
-    m_ChildPages.remove(nullptr);
+    m_pPage->m_ChildPages.remove(nullptr);
 
-    SoundServer* sounds = m_pProject != nullptr ? m_pProject->GetSoundServer() : nullptr;
-    while (!m_navigation.m_NavigateRequests.empty()) {
-        const NavigateRequest request = m_navigation.m_NavigateRequests.front();
-        m_navigation.m_NavigateRequests.pop_front();
+    SoundServer* sounds = m_pPage->m_pProject != nullptr ? m_pPage->m_pProject->GetSoundServer() : nullptr;
+    while (!this->m_NavigateRequests.empty()) {
+        const Request request = this->m_NavigateRequests.front();
+        this->m_NavigateRequests.pop_front();
         switch (request.m_Type) {
-            case NavigateRequest::kGoto:
-            case NavigateRequest::kGosub: {
-                const bool gosub = request.m_Type == NavigateRequest::kGosub;
-                if (gosub && m_pMyOnButton != nullptr && m_pMyOnButton->GetState() == kHidden) break;
-                if (gosub && m_pWindow != nullptr)
-                    m_pWindow->RemoveDispatcher(m_pDummyWindow, &DummyWindow::WindowProc);
+            case Request::kGoto:
+            case Request::kGosub: {
+                const bool gosub = request.m_Type == Request::kGosub;
+                if (gosub && m_pPage->m_pMyOnButton != nullptr && m_pPage->m_pMyOnButton->GetState() == kPageNavHidden)
+                    break;
+                if (gosub && m_pPage->m_pWindow != nullptr)
+                    m_pPage->m_pWindow->RemoveDispatcher(m_pPage->m_pDummyWindow, &DummyWindow::WindowProc);
 
                 // A page on a draggable button leaves its place, z-order and
                 // matrices to the new page.
@@ -101,60 +104,64 @@ int Page::HandleNavigateRequests() {
                 short z = 0;
                 TransformMatrix* placement = nullptr;
                 TransformMatrix* drag = nullptr;
-                ActiveObject* object = m_pMyOnButton != nullptr ? m_pMyOnButton->GetActObj() : nullptr;
-                OnButton::DragData* dragData = m_pMyOnButton != nullptr ? m_pMyOnButton->GetDragData() : nullptr;
+                ActiveObject* object =
+                    m_pPage->m_pMyOnButton != nullptr ? m_pPage->m_pMyOnButton->GetActObj() : nullptr;
+                OnButton::DragData* dragData =
+                    m_pPage->m_pMyOnButton != nullptr ? m_pPage->m_pMyOnButton->GetDragData() : nullptr;
                 if (object != nullptr && dragData != nullptr) {
-                    m_pMyOnButton->GetXY(&x, &y);
-                    z = m_pMyOnButton->GetZOrder();
+                    m_pPage->m_pMyOnButton->GetXY(&x, &y);
+                    z = m_pPage->m_pMyOnButton->GetZOrder();
                     placement = object->GetTransformMatrix();
                     drag = dragData->m_pMatrix;
-                    m_pMyOnButton->SetState(kHidden);
+                    m_pPage->m_pMyOnButton->SetState(kPageNavHidden);
                 }
                 // A window page's window ends with it: the new page goes where
                 // the window page was made (a window page of its own again
                 // when the table lists it).
-                AniWindow* window = m_pWindow;
-                if (m_pMotherPage != nullptr && IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
-                    window = m_pMotherPage->m_pWindow;
+                AniWindow* window = m_pPage->m_pWindow;
+                if (m_pPage->m_pMotherPage != nullptr && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+                    window = m_pPage->m_pMotherPage->m_pWindow;
                 }
-                Page* created = CreatePage(window, m_pProject, m_pMotherPage, x, y, z, placement, drag,
-                                           request.m_strPage, request.m_strParam, m_ppPageSlot, this);
+                Page* created =
+                    Page::CreatePage(window, m_pPage->m_pProject, m_pPage->m_pMotherPage, x, y, z, placement, drag,
+                                     request.m_strPage, request.m_strParam, m_pPage->m_ppPageSlot, m_pPage);
                 if (created == nullptr) {
                     // CreatePage told why; the page stays in its slot, as it was.
-                    UndoLeavePage(gosub);
+                    UndoLeave(gosub);
                     break;
                 }
                 if (gosub) {
-                    created->m_navigation.m_pReturnPage = this;
+                    created->m_navigation.m_pReturnPage = m_pPage;
                     break;
                 }
-                created->m_navigation.m_pReturnPage = m_navigation.m_pReturnPage;
-                m_navigation.m_pReturnPage = nullptr;
-                Kill();
+                created->m_navigation.m_pReturnPage = this->m_pReturnPage;
+                this->m_pReturnPage = nullptr;
+                m_pPage->Kill();
                 return 0;
             }
-            case NavigateRequest::kReturn: {
+            case Request::kReturn: {
                 const int result = request.m_nCode;
-                Page* current = m_ppPageSlot != nullptr ? *m_ppPageSlot : this;
+                Page* current = m_pPage->m_ppPageSlot != nullptr ? *m_pPage->m_ppPageSlot : m_pPage;
                 LiveScreen* previous = current != nullptr ? current->m_pScreen : nullptr;
-                Page* returnPage = m_navigation.m_pReturnPage;
-                if (m_ppPageSlot != nullptr) *m_ppPageSlot = returnPage;
+                Page* returnPage = this->m_pReturnPage;
+                if (m_pPage->m_ppPageSlot != nullptr) *m_pPage->m_ppPageSlot = returnPage;
                 if (returnPage == nullptr) {
-                    Deactivate(sounds);
-                    Kill();
+                    m_pPage->Deactivate(sounds);
+                    m_pPage->Kill();
                     return result;
                 }
-                Page* top = GetTopPage();
+                Page* top = m_pPage->GetTopPage();
                 bool moveFocus = false;
-                if (top->m_input.m_pActivePage == this) {
+                if (top->m_input.m_pActivePage == m_pPage) {
                     top->m_input.m_pActivePage = nullptr;
-                    RunNoFocusSequence();
+                    m_pPage->RunNoFocusSequence();
                     moveFocus = true;
                 }
-                if (m_pWindow != nullptr) m_pWindow->RemoveDispatcher(m_pDummyWindow, &DummyWindow::WindowProc);
+                if (m_pPage->m_pWindow != nullptr)
+                    m_pPage->m_pWindow->RemoveDispatcher(m_pPage->m_pDummyWindow, &DummyWindow::WindowProc);
                 returnPage->Reactivate(sounds, previous);
                 if (returnPage->m_pMotherPage != nullptr && returnPage->m_pMyOnButton != nullptr) {
-                    returnPage->m_pMyOnButton->SetState(kShown);
+                    returnPage->m_pMyOnButton->SetState(kPageNavShown);
                 }
                 if (returnPage->m_pWindow != nullptr) {
                     returnPage->m_pWindow->AddDispatcher(returnPage->m_pDummyWindow, &DummyWindow::WindowProc);
@@ -165,20 +172,20 @@ int Page::HandleNavigateRequests() {
                     returnTop->m_input.m_pActivePage = nullptr;
                     returnTop->SetActivePage(returnPage);
                 }
-                m_navigation.m_pReturnPage = nullptr;
-                Deactivate(nullptr);
-                Kill();
+                this->m_pReturnPage = nullptr;
+                m_pPage->Deactivate(nullptr);
+                m_pPage->Kill();
                 return result;
             }
-            case NavigateRequest::kAbort: {
+            case Request::kAbort: {
                 const int result = request.m_nCode;
-                if (m_ppPageSlot != nullptr) *m_ppPageSlot = nullptr;
-                Deactivate(sounds);
-                Kill();
+                if (m_pPage->m_ppPageSlot != nullptr) *m_pPage->m_ppPageSlot = nullptr;
+                m_pPage->Deactivate(sounds);
+                m_pPage->Kill();
                 return result;
             }
-            case NavigateRequest::kNothing: break;
-            case NavigateRequest::kKillPage:
+            case Request::kNothing: break;
+            case Request::kKillPage:
                 if (request.m_pPage != nullptr) request.m_pPage->Kill();
                 break;
         }
@@ -186,43 +193,47 @@ int Page::HandleNavigateRequests() {
     return 0;
 }
 
-void Page::UndoLeavePage(bool dispatcherDetached) {
-    if (dispatcherDetached && m_pWindow != nullptr) {
-        m_pWindow->AddDispatcher(m_pDummyWindow, &DummyWindow::WindowProc);
+template <class Request>
+void PageNavigation<Request>::UndoLeave(bool dispatcherDetached) {
+    if (dispatcherDetached && m_pPage->m_pWindow != nullptr) {
+        m_pPage->m_pWindow->AddDispatcher(m_pPage->m_pDummyWindow, &DummyWindow::WindowProc);
     }
     // The button is shown first: placing the window parks it off the screen
     // while the button is hidden.
-    if (m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kShown);
-    if (IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
-        ShowWindow(m_hWnd, SW_SHOW);
-        AnimationCycle(animTimeGetTime());
+    if (m_pPage->m_pMyOnButton != nullptr) m_pPage->m_pMyOnButton->SetState(kPageNavShown);
+    if (m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+        ShowWindow(m_pPage->m_hWnd, SW_SHOW);
+        m_pPage->AnimationCycle(animTimeGetTime());
     }
-    if (!m_components.m_bDropTargetRegistered) EnableDragAndDrop();
+    if (!m_pPage->m_components.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
 }
 
 // ---- Child pages ------------------------------------------------------------------
 
-Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
-                      Project* project) {
+template <class Request>
+Page* PageNavigation<Request>::OpenChild(const char* page, const char* param, int x, int y, short z,
+                                         TransformMatrix* matrix, Project* project) {
     // Highest z-order first; a new page goes before the pages of its own
     // z-order.
-    auto place = m_ChildPages.begin();
-    while (place != m_ChildPages.end() && (*place == nullptr || (*place)->m_nZOrder > z)) ++place;
-    Page*& slot = *m_ChildPages.insert(place, nullptr);
+    auto place = m_pPage->m_ChildPages.begin();
+    while (place != m_pPage->m_ChildPages.end() && (*place == nullptr || (*place)->m_nZOrder > z)) ++place;
+    Page*& slot = *m_pPage->m_ChildPages.insert(place, nullptr);
 
     TransformMatrix* placement = nullptr;
     TransformMatrix* drag = nullptr;
     if (matrix != nullptr) {
         drag = new TransformMatrix(0, 0);
         placement = new TransformMatrix(drag, matrix);
-        m_TransformMatrices.push_back(drag);
-        m_TransformMatrices.push_back(placement);
-    } else if (OnButton::DragData* data = m_pMyOnButton != nullptr ? m_pMyOnButton->GetDragData() : nullptr) {
+        m_pPage->m_TransformMatrices.push_back(drag);
+        m_pPage->m_TransformMatrices.push_back(placement);
+    } else if (OnButton::DragData* data =
+                   m_pPage->m_pMyOnButton != nullptr ? m_pPage->m_pMyOnButton->GetDragData() : nullptr) {
         drag = data->m_pMatrix;
         placement = new TransformMatrix(0, 0);
-        m_TransformMatrices.push_back(placement);
+        m_pPage->m_TransformMatrices.push_back(placement);
     }
-    Page* child = CreatePage(m_pWindow, project, this, x, y, z, placement, drag, page, param, &slot, nullptr);
+    Page* child =
+        Page::CreatePage(m_pPage->m_pWindow, project, m_pPage, x, y, z, placement, drag, page, param, &slot, nullptr);
     slot = child;
     if (child != nullptr) child->m_navigation.m_pReturnPage = nullptr;
     return child;
@@ -230,42 +241,48 @@ Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z
 
 // ---- Leaving and coming back ------------------------------------------------------
 
-void Page::LeavePage() {
-    const bool windowPage = IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
-    if ((m_pMotherPage == nullptr || windowPage) && m_components.m_bDropTargetRegistered) {
-        CoLockObjectExternal(static_cast<IDropTarget*>(m_components.m_pDropTarget), FALSE, FALSE);
-        RevokeDragDrop(m_hWnd);
-        m_components.m_bDropTargetRegistered = 0;
+template <class Request>
+void PageNavigation<Request>::Leave() {
+    const bool windowPage = m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
+    if ((m_pPage->m_pMotherPage == nullptr || windowPage) && m_pPage->m_components.m_bDropTargetRegistered) {
+        CoLockObjectExternal(static_cast<IDropTarget*>(m_pPage->m_components.m_pDropTarget), FALSE, FALSE);
+        RevokeDragDrop(m_pPage->m_hWnd);
+        m_pPage->m_components.m_bDropTargetRegistered = 0;
     }
     if (!windowPage) return;
-    ShowWindow(m_hWnd, SW_HIDE);
+    ShowWindow(m_pPage->m_hWnd, SW_HIDE);
     RECT rect{};
-    GetWindowRect(m_hWnd, &rect);
-    const bool menu = IsMenuPage();
-    MoveWindow(m_hWnd, kParked, kParked, menu ? 1 : rect.right - rect.left, menu ? 1 : rect.bottom - rect.top, FALSE);
-    GetWindowRect(m_hWnd, &m_rcWindow);
+    GetWindowRect(m_pPage->m_hWnd, &rect);
+    const bool menu = m_pPage->IsMenuPage();
+    MoveWindow(m_pPage->m_hWnd, kPageNavParked, kPageNavParked, menu ? 1 : rect.right - rect.left,
+               menu ? 1 : rect.bottom - rect.top, FALSE);
+    GetWindowRect(m_pPage->m_hWnd, &m_pPage->m_rcWindow);
 }
 
-void Page::Deactivate(SoundServer* sounds) {
-    const char* name = m_pDynaPage != nullptr ? PageName() : "no Dyna-Page";
+template <class Request>
+void PageNavigation<Request>::Deactivate(SoundServer* sounds) {
+    const char* name = m_pPage->m_pDynaPage != nullptr ? m_pPage->PageName() : "no Dyna-Page";
     QVDebugMonitor("VodororDLL_Page", "Page::Deactivate - Deactivating Page %s", name);
-    for (Page* child : m_ChildPages) {
+    for (Page* child : m_pPage->m_ChildPages) {
         if (child != nullptr) child->Deactivate(nullptr);
     }
-    if (m_pScreen != nullptr) m_pScreen->Deactivate(sounds);
-    if (sounds != nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kHidden);
+    if (m_pPage->m_pScreen != nullptr) m_pPage->m_pScreen->Deactivate(sounds);
+    if (sounds != nullptr && m_pPage->m_pMyOnButton != nullptr) m_pPage->m_pMyOnButton->SetState(kPageNavHidden);
 }
 
-void Page::Reactivate(SoundServer* sounds, LiveScreen* previous) {
-    for (Page* child : m_ChildPages) {
+template <class Request>
+void PageNavigation<Request>::Reactivate(SoundServer* sounds, LiveScreen* previous) {
+    for (Page* child : m_pPage->m_ChildPages) {
         if (child != nullptr) child->Reactivate(nullptr, nullptr);
     }
-    if (m_pScreen != nullptr) m_pScreen->Reactivate(sounds, previous);
-    if (m_pMotherPage == nullptr && m_pWindow != nullptr && m_pScreen != nullptr) {
-        m_pWindow->SetSize(m_pScreen->GetSizeX(), m_pScreen->GetSizeY());
+    if (m_pPage->m_pScreen != nullptr) m_pPage->m_pScreen->Reactivate(sounds, previous);
+    if (m_pPage->m_pMotherPage == nullptr && m_pPage->m_pWindow != nullptr && m_pPage->m_pScreen != nullptr) {
+        m_pPage->m_pWindow->SetSize(m_pPage->m_pScreen->GetSizeX(), m_pPage->m_pScreen->GetSizeY());
     }
-    if (sounds != nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kShown);
+    if (sounds != nullptr && m_pPage->m_pMyOnButton != nullptr) m_pPage->m_pMyOnButton->SetState(kPageNavShown);
     // A top page, or a window page with its drop flag, registers its window
     // again; other pages take their mother's drops.
-    if (!m_components.m_bDropTargetRegistered) EnableDragAndDrop();
+    if (!m_pPage->m_components.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
 }
+
+template class PageNavigation<Page::NavigateRequest>;

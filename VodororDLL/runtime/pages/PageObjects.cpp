@@ -1,9 +1,8 @@
 // The page's named things: active objects (tiled or not, with kill
 // sequences and owned pictures), text values, localised texts, text objects
-// and formatted texts, edit fields with the keyboard focus, and named
-// transform matrices.
+// and formatted texts, and named transform matrices.  (Edit fields are the
+// edit service's, PageEdits.)
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
-#include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
@@ -23,29 +21,15 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
-#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "VodororDLL/scripts/declarations/DynaGroup.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/text/DynaScrollList.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/text/DynaText.h"
 
 namespace {
 
-// The empty text GetEditText answers for an unknown field; SetEditText
-// given this very string always selects.
-const char kNoEditText[] = "";
-
 const char* Safe(const char* text) { return text != nullptr ? text : ""; }
-
-// Blocks SetEditText from running again inside the callbacks it causes.
-bool s_bRecursiveCatcher = false;
-
-// GetEditText's answer for a running field or a field that shows a
-// formatted text: the text is made on request, so the last one asked for is
-// kept here for the pointer handed out (pages run on one thread).
-CString s_FormattedEditText;
 
 }  // namespace
 
@@ -255,194 +239,6 @@ void Page::DeleteFormattedTexts() {
 FormattedTextPicture* Page::FindFormattedText(const char* name) {
     const auto found = m_content.m_FormattedTexts.find(Safe(name));
     return found == m_content.m_FormattedTexts.end() ? nullptr : found->second;
-}
-
-// ---- Edit fields ----------------------------------------------------------------
-
-namespace {
-
-// The edit declaration of that name, else the scroll-list declaration.
-DynaEditBase* FindEditDeclaration(DynaPage* script, const char* name) {
-    if (script == nullptr) return nullptr;
-    if (DynaEdit* declaration = script->SearchEdit(name)) return declaration;
-    return script->SearchScrollList(name);
-}
-
-}  // namespace
-
-TextEdit* Page::Edit(const char* name) {
-    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
-    if (declaration == nullptr) {
-        QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
-        return nullptr;
-    }
-    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
-                                    [declaration](const auto& pair) { return pair.first == declaration; });
-    TextEdit* edit = nullptr;
-    if (entry != m_edits.m_EditFields.end()) {
-        edit = entry->second;
-        m_edits.m_pTextEdit = edit;
-        edit->SetActive();
-    } else {
-        edit = declaration->Activate(this);
-        if (edit == nullptr) return nullptr;
-        m_edits.m_pTextEdit = edit;
-        m_edits.m_EditFields.emplace_back(declaration, edit);
-    }
-    m_edits.m_pDynaEdit = declaration;
-    m_edits.m_bEditFocus = true;
-
-    Page* top = GetTopPage();
-    if (top->m_input.m_pActivePage != nullptr && top->m_input.m_pActivePage != this) {
-        // Remembered as this page's edit, but the keyboard stays where it is.
-        edit->SetInactive();
-        return edit;
-    }
-    if (top->m_edits.m_pCurTextEdit != nullptr && top->m_edits.m_pCurTextEdit != edit)
-        top->m_edits.m_pCurTextEdit->SetInactive();
-    top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
-    top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
-    top->m_edits.m_bEditFocus = true;
-    if (top->m_input.m_pActivePage == nullptr) {
-        top->m_input.m_pActivePage = this;
-        RunFocusSequence();
-    }
-    return edit;
-}
-
-void Page::Edit(TextEdit* edit) {
-    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
-                                    [edit](const auto& pair) { return pair.second == edit; });
-    const bool known = entry != m_edits.m_EditFields.end();
-    if (known) {
-        m_edits.m_pDynaEdit = entry->first;
-    } else {
-        m_edits.m_EditFields.emplace_back(nullptr, edit);
-        m_edits.m_pDynaEdit = nullptr;
-    }
-    m_edits.m_pTextEdit = edit;
-    m_edits.m_bEditFocus = true;
-
-    Page* top = GetTopPage();
-    if (top->m_input.m_pActivePage != nullptr && top->m_input.m_pActivePage != this) {
-        edit->SetInactive();
-        return;
-    }
-    if (top->m_edits.m_pCurTextEdit != nullptr && top->m_edits.m_pCurTextEdit != edit)
-        top->m_edits.m_pCurTextEdit->SetInactive();
-    top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
-    top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
-    top->m_edits.m_bEditFocus = true;
-    if (known) edit->SetActive();
-    if (top->m_input.m_pActivePage == nullptr) {
-        top->m_input.m_pActivePage = this;
-        RunFocusSequence();
-    }
-}
-
-TextEdit* Page::SearchEdit(const char* name) {
-    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
-    if (declaration == nullptr) return nullptr;
-    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
-        if (entryDeclaration == declaration) return edit;
-    }
-    return nullptr;
-}
-
-void Page::KillEdit(const char* name) {
-    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
-    if (declaration == nullptr) {
-        QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
-        return;
-    }
-    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
-        if (entryDeclaration == declaration) {
-            KillEdit(edit);
-            return;
-        }
-    }
-}
-
-void Page::KillEdit(TextEdit* edit) {
-    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
-                                    [edit](const auto& pair) { return pair.second == edit; });
-    if (entry == m_edits.m_EditFields.end()) return;
-    DynaEditBase* declaration = entry->first;
-    m_edits.m_EditFields.erase(entry);
-    if (edit == m_edits.m_pTextEdit || (declaration != nullptr && declaration == m_edits.m_pDynaEdit)) {
-        m_edits.m_pDynaEdit = nullptr;
-        m_edits.m_pTextEdit = nullptr;
-        m_edits.m_bEditFocus = false;
-    }
-    Page* top = GetTopPage();
-    if (top->m_edits.m_pCurTextEdit == edit) {
-        top->m_edits.ClearCurrent();
-    }
-    for (auto& level : top->m_buttons.m_ButtonStateStack) {
-        for (OnButtonPlusSavedState& saved : level) {
-            if (saved.m_nKind == 1 && saved.m_pTextEdit == edit) {
-                saved.m_pTextEdit = nullptr;
-                saved.m_pDynaEdit = nullptr;
-                saved.m_bEditFocus = false;
-            }
-        }
-    }
-    // The field ends as its kind ends: a widget that its collection owns
-    // stays with its collection.
-    edit->Kill();
-}
-
-void Page::NoEditFocus() {
-    Page* top = GetTopPage();
-    if (top->m_edits.m_pCurTextEdit != nullptr) top->m_edits.m_pCurTextEdit->SetInactive();
-    top->m_edits.ClearCurrent();
-    if (Page* active = top->m_input.m_pActivePage) {
-        top->m_input.m_pActivePage = nullptr;
-        active->RunNoFocusSequence();
-    }
-}
-
-const char* Page::GetEditText(const char* name) {
-    DynaEdit* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchEdit(name) : nullptr;
-    if (declaration == nullptr) return kNoEditText;
-    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
-        if (entryDeclaration == declaration) {
-            s_FormattedEditText = edit->GetText();
-            return s_FormattedEditText;
-        }
-    }
-    // GetText of the text name, answered from where the text lives: a
-    // formatted text's own text (kept for the caller), else the text map's
-    // entry.
-    const CString textName = declaration->GetTextName(this);
-    if (FormattedTextPicture* picture = FindFormattedText(textName)) {
-        s_FormattedEditText = picture->GetText();
-        return s_FormattedEditText;
-    }
-    const auto found = m_content.m_TextMap.find(textName);
-    return found == m_content.m_TextMap.end() ? kNoEditText : static_cast<const char*>(found->second);
-}
-
-void Page::SetEditText(const char* name, const char* text) {
-    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
-    if (declaration == nullptr || s_bRecursiveCatcher) return;
-    s_bRecursiveCatcher = true;
-    TextEdit* edit = nullptr;
-    for (const auto& [entryDeclaration, entryEdit] : m_edits.m_EditFields) {
-        if (entryDeclaration == declaration) edit = entryEdit;
-    }
-    if (edit != nullptr) {
-        const bool selectAll = !(text != kNoEditText && std::strcmp(edit->GetText(), Safe(text)) == 0);
-        const bool wasPageEdit = m_edits.m_pTextEdit == edit;
-        edit->SetText(text);
-        edit->SetActive();
-        Edit(name);
-        if (GetTopPage()->m_input.m_pActivePage == this && !wasPageEdit && selectAll) edit->SelectAll(true);
-    } else {
-        Text(declaration->GetTextName(this), text);
-        Edit(name);
-    }
-    s_bRecursiveCatcher = false;
 }
 
 // ---- Transform matrices -----------------------------------------------------------

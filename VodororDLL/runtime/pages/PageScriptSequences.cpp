@@ -96,15 +96,7 @@ void Page::InitKeySet(DynaPage* script) {
 
 // ---- Single step and continuations ---------------------------------------------------
 
-void Page::PerformSingleStep() {
-    void (*stepper)(void*) = m_script.m_pSingleStepper;
-    if (stepper == nullptr) return;
-    void* data = m_script.m_pSingleStepData;
-    m_script.m_pSingleStepper = nullptr;
-    m_script.m_pSingleStepCancel = nullptr;
-    m_script.m_pSingleStepData = nullptr;
-    stepper(data);
-}
+void Page::PerformSingleStep() { m_script.PerformSingleStep(); }
 
 void Page::OnEnable(WPARAM, LPARAM lParam) { DynaSeq::staticDelayedExecute(static_cast<unsigned long>(lParam)); }
 
