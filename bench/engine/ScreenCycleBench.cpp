@@ -60,6 +60,7 @@
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -555,7 +556,7 @@ bool SamePictureAsPixman(benchmark::State& state, int objects, int moving, bool 
         if (d.most > kPixmanMostDifference || d.psnr < kPixmanLeastPsnr) {
             const std::string text = std::string(peer == &pixman32 ? "pixman 32 bits" : "pixman 24 bits") +
                                      " composes another picture: " + d.Describe(oursAt(d.x, d.y), theirs(d.x, d.y));
-            state.SkipWithError(text.c_str());
+            benchsupport::StopOnMismatch(state, text);
             return false;
         }
     }
@@ -661,7 +662,7 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
         if (a.width != kWidth || b.width != kWidth || d.most != 0) {
             const std::string text = "the dirty areas show another picture than a whole redraw: " +
                                      d.Describe(ShownPixels(a)(d.x, d.y), ShownPixels(b)(d.x, d.y));
-            state.SkipWithError(text.c_str());
+            benchsupport::StopOnMismatch(state, text);
             return;
         }
     }

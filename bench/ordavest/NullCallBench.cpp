@@ -16,6 +16,7 @@
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
 #include "bench/support/SocatEcho.h"
+#include "bench/support/WorkMismatch.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/protocol/OrdavestCallList.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
@@ -40,8 +41,7 @@ void BM_NullCall_Ordavest(benchmark::State& state) {
     const LONG server = bench_support::ServerPid(engine);
     // Once before timing: the server answers the call.
     if (const HRESULT hr = engine->AddInstance(); hr != S_OK) {
-        const std::string difference = "the server answered AddInstance with " + std::to_string(hr) + ", not S_OK";
-        state.SkipWithError(difference.c_str());
+        benchsupport::StopOnMismatch(state, "the server answered AddInstance with " + std::to_string(hr) + ", not S_OK");
     } else {
         const double cpuStart = bench_support::ProcessCpuSeconds(server);
         for (auto _ : state) {

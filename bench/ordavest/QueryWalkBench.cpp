@@ -40,6 +40,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ bool SameAsPeer(benchmark::State& state, const std::string& key, Check check) {
     auto found = checked.find(key);
     if (found == checked.end()) found = checked.emplace(key, check()).first;
     if (found->second.empty()) return true;
-    state.SkipWithError((key + ": " + found->second).c_str());
+    benchsupport::StopOnMismatch(state, key + ": " + found->second);
     return false;
 }
 

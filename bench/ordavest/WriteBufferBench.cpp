@@ -36,6 +36,7 @@
 #include "Tools/Ordavest/database/ADOTable.h"
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ const std::string& WritePairDifference() {
 bool SameWritesAsPeer(benchmark::State& state) {
     const std::string& difference = WritePairDifference();
     if (difference.empty()) return true;
-    state.SkipWithError(difference.c_str());
+    benchsupport::StopOnMismatch(state, difference);
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "Platform/ole/Storage.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -300,8 +301,7 @@ std::string Compare(const std::string& aPath, const char* aName, const std::stri
 // Stops the case, naming the difference, when there is one.
 bool Differs(benchmark::State& state, const std::string& difference) {
     if (difference.empty()) return false;
-    std::fprintf(stderr, "different bytes: %s\n", difference.c_str());
-    state.SkipWithError(("different bytes: " + difference).c_str());
+    benchsupport::StopOnMismatch(state, "different bytes: " + difference);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "Platform/ipc/UnixSocket.h"
 #include "bench/support/BenchFolder.h"
 #include "bench/support/ProcessCpu.h"
+#include "bench/support/WorkMismatch.h"
 
 extern char** environ;
 
@@ -71,8 +72,8 @@ inline void EchoThroughSocat(benchmark::State& state, const std::string& folderP
         return;
     }
     std::vector<unsigned char> back(frame.size());
-    // Once before timing: the echo is the frame, byte for byte.
-    {
+    // One round: the frame out, its echo back into `back`; the bytes that came.
+    const auto echoOnce = [&] {
         platform::SendOnSocket(fd, frame.data(), frame.size());
         std::size_t got = 0;
         while (got < back.size()) {
@@ -80,27 +81,25 @@ inline void EchoThroughSocat(benchmark::State& state, const std::string& folderP
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
+        return got;
+    };
+    // Once before timing: the echo is the frame, byte for byte.
+    {
+        const std::size_t got = echoOnce();
         std::size_t at = 0;
         while (at < got && back[at] == frame[at]) ++at;
         if (got != back.size() || at != got) {
             const std::string difference = got != back.size()
                 ? "the echo has " + std::to_string(got) + " of " + std::to_string(back.size()) + " bytes"
                 : "the echo differs from the frame at byte " + std::to_string(at);
-            state.SkipWithError(difference.c_str());
+            benchsupport::StopOnMismatch(state, difference);
             platform::CloseSocket(fd);
             return;
         }
     }
     const double cpuStart = ProcessCpuSeconds(socat.pid());
     for (auto _ : state) {
-        platform::SendOnSocket(fd, frame.data(), frame.size());
-        std::size_t got = 0;
-        while (got < back.size()) {
-            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, back.data() + got, back.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got != back.size()) {
+        if (echoOnce() != back.size()) {
             state.SkipWithError("echo ended");
             break;
         }
