@@ -38,16 +38,19 @@ int32_t TableValueOf(const void* set, const ParameterKey& key) {
 
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName) {
     if (text == nullptr) return E_POINTER;
+    // The first key, the table's then the class's own, whose number is out of range.
+    const auto outOfRange = [text](const char* key) {
+        return filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange;
+    };
     const char* refusedKey = nullptr;
     for (const ParameterKey& key : table.keys) {
-        if (filter_text::ReadIntAfterKey(text, key.key, nullptr) == filter_text::KeyValue::kOutOfRange) {
+        if (outOfRange(key.key)) {
             refusedKey = key.key;
             break;
         }
     }
     for (std::size_t k = 0; refusedKey == nullptr && k < table.ownKeys.size(); ++k) {
-        if (filter_text::ReadIntAfterKey(text, table.ownKeys[k], nullptr) == filter_text::KeyValue::kOutOfRange)
-            refusedKey = table.ownKeys[k];
+        if (outOfRange(table.ownKeys[k])) refusedKey = table.ownKeys[k];
     }
     if (refusedKey != nullptr) filter_text::TraceOutOfRangeValue(filterName, refusedKey, text);
     bool changed = false;
