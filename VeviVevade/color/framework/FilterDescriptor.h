@@ -33,6 +33,9 @@ enum class ParameterType : unsigned char {
     kInt,   // int32_t, read with ScanIntParam
     kByte,  // unsigned char, read with ScanByteParam (the low byte, no clamping)
     kBool,  // bool, read with ScanBoolParam, written 0 or 1
+    // double, read as "%lf" reads it (a key whose value is not finite reads
+    // as absent); written with `digits` decimals ("%.3f")
+    kDouble,
 };
 
 // One key of a parameter text.
@@ -43,7 +46,8 @@ struct ParameterKey {
     int minimum;         // the range the settings page keeps (the filter
     int maximum;         // clamps nothing: the pages keep the values in range)
     int defaultValue;    // the current set's value in a new filter
-    int digits;          // written with at least this many digits ("%.3d")
+    int digits;          // written with at least this many digits ("%.3d"),
+                         // a double with this many decimals
     const char* lead;    // written before the key: "" for the first, ", " or ","
 };
 

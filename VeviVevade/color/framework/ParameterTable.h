@@ -13,9 +13,10 @@
 
 // Reads the table's keys found in text into set, each with its scanner
 // (FilterParameterText.h); keys not in the text leave their member alone.
-// A key whose number does not fit 32 bits is read as absent, and the first
-// such key (the table's, then its own keys) is traced with the filter's
-// name.  E_POINTER for null text, else S_OK.
+// A key whose number does not fit 32 bits (a double key's: is not finite)
+// is read as absent, and the first such key (the table's, then its own
+// keys) is traced with the filter's name.  E_POINTER for null text, else
+// S_OK.
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName);
 // Writes set as the table's text ("Brightness=020, Contrast=000, …"), then
 // `more` (what the class adds after the tail, such as sizes it computes),

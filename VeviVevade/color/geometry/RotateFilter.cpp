@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -10,13 +12,21 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/framework/RowBands.h"
 
 namespace {
 
-constexpr const char* kRotateFormat = "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d";
-constexpr int kRotateMinimumLength = 100;
+// "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d",
+// written into buffers longer than 100; the page keeps the angle in 0..360.
+using RotateFilterSet = CRotateFilter::Params;
+constexpr ParameterKey kRotateFilterKeys[] = {
+    {"MirrorOn", ParameterType::kBool, offsetof(RotateFilterSet, mirrorOn), 0, 1, 0, 1, ""},
+    {"Angle", ParameterType::kDouble, offsetof(RotateFilterSet, angle), 0, 360, 0, 3, ", "},
+    {"CenterX", ParameterType::kInt, offsetof(RotateFilterSet, centerX), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"CenterY", ParameterType::kInt, offsetof(RotateFilterSet, centerY), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"AlignLeftBottom", ParameterType::kBool, offsetof(RotateFilterSet, alignLeftBottom), 0, 1, 1, 1, ", "},
+};
 
 rotation::ShearPicture PictureOf(const PDibBlock& block, int width, int height) {
     return {block.PixelRows(), block.MaskRows(), std::min(width, block.Width()), std::min(height, block.Height())};
@@ -33,7 +43,7 @@ int ClampedSum(int a, int b) {
 OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-11D1-8BAE-006097818B85}", 4, 5000, 12,
                                                        "icons_rotate", "IDS_DREH_NAME", "DrehDialog.Page"),
                                  &CreateFilterObject<CRotateFilter>,
-                                 {}};
+                                 {kRotateFilterKeys, 100}};
 
 CRotateFilter::CRotateFilter() {
     rotation::ShearWeightTable();
@@ -241,31 +251,17 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
 }
 
 HRESULT CRotateFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"MirrorOn", "AlignLeftBottom", "CenterX", "CenterY"}, {"Angle"});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
-    bool changed = false;
-    ScanBoolParam(text, "MirrorOn", &m_current.mirrorOn, &changed);
-    ScanBoolParam(text, "AlignLeftBottom", &m_current.alignLeftBottom, &changed);
-    double angle;
-    if (filter_text::ReadDoubleAfterKey(text, "Angle", &angle) == filter_text::KeyValue::kNumber) {
-        m_current.angle = angle;
-    }
-    ScanIntParam(text, "CenterX", &m_current.centerX, &changed);
-    ScanIntParam(text, "CenterY", &m_current.centerY, &changed);
-    return S_OK;
+    return ReadTableParameters(g_registeredFilter_Rotate.parameters, text, &m_current,
+                               static_cast<const char*>(Name()));
 }
 
 HRESULT CRotateFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Params& p = m_current;
-    return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
-                              p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
+    return WriteTableParameters(g_registeredFilter_Rotate.parameters, &m_current, buffer, length);
 }
 
 HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
-                              p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
+    return WriteTableParameters(g_registeredFilter_Rotate.parameters, &m_accepted, buffer, length);
 }

@@ -2,17 +2,25 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 
 namespace {
 
-constexpr const char* kScale100Format =
-    "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, ExtraParam=|SCALE100|";
-constexpr int kScale100MinimumLength = 100;
+// "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, ExtraParam=|SCALE100|",
+// written into buffers longer than 100; the page keeps the percentages in
+// 1..1000.
+using Scale100FilterSet = CScale100Filter::Params;
+constexpr ParameterKey kScale100FilterKeys[] = {
+    {"KeepProportions", ParameterType::kBool, offsetof(Scale100FilterSet, keepProportions), 0, 1, 1, 1, ""},
+    {"AllowEnlarge", ParameterType::kBool, offsetof(Scale100FilterSet, allowEnlarge), 0, 1, 1, 1, ", "},
+    {"HorizontalProz", ParameterType::kInt, offsetof(Scale100FilterSet, horizontalProz), 1, 1000, 100, 3, ", "},
+    {"VerticalProz", ParameterType::kInt, offsetof(Scale100FilterSet, verticalProz), 1, 1000, 100, 3, ", "},
+};
 
 // trunc(max(length x factor + 0.5, 1)), held inside the int range.
 int ScaledLength(double length, double factor) {
@@ -26,7 +34,7 @@ OZMAR_REGISTER_FILTER(Scale100) = {
     OZMAR_FILTER_IDENTITY(Scale100, "{BCD234CB-DA2C-4468-BEF3-FDFFC340ACA3}", 7, 700, 14, "icons_percentscale",
                           "IDS_SCALE100_NAME", "Scale100Dialog.Page"),
     &CreateFilterObject<CScale100Filter>,
-    {}};
+    {kScale100FilterKeys, 100, ", ExtraParam=|SCALE100|"}};
 
 CScale100Filter::CScale100Filter() { SetClassId(g_registeredFilter_Scale100.identity.clsid); }
 
@@ -106,28 +114,17 @@ HRESULT CScale100Filter::Blit(int destX, int destY, int srcX, int srcY, int widt
 }
 
 HRESULT CScale100Filter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"KeepProportions", "AllowEnlarge", "HorizontalProz", "VerticalProz"});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
-    bool changed = false;
-    ScanBoolParam(text, "KeepProportions", &m_current.keepProportions, &changed);
-    ScanBoolParam(text, "AllowEnlarge", &m_current.allowEnlarge, &changed);
-    ScanIntParam(text, "HorizontalProz", &m_current.horizontalProz, &changed);
-    ScanIntParam(text, "VerticalProz", &m_current.verticalProz, &changed);
-    return S_OK;
+    return ReadTableParameters(g_registeredFilter_Scale100.parameters, text, &m_current,
+                               static_cast<const char*>(Name()));
 }
 
 HRESULT CScale100Filter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kScale100MinimumLength, kScale100Format,
-                              m_current.keepProportions ? 1 : 0, m_current.allowEnlarge ? 1 : 0,
-                              m_current.horizontalProz, m_current.verticalProz);
+    return WriteTableParameters(g_registeredFilter_Scale100.parameters, &m_current, buffer, length);
 }
 
 HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kScale100MinimumLength, kScale100Format,
-                              m_accepted.keepProportions ? 1 : 0, m_accepted.allowEnlarge ? 1 : 0,
-                              m_accepted.horizontalProz, m_accepted.verticalProz);
+    return WriteTableParameters(g_registeredFilter_Scale100.parameters, &m_accepted, buffer, length);
 }

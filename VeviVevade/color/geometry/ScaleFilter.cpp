@@ -2,19 +2,36 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 
 namespace {
 
-constexpr const char* kScaleFormat =
-    "KeepProportions=%.1d, AllowEnlarge=%.1d, MaximumHorizontalSize=%.3d, "
-    "MaximumVerticalSize=%.3d, ExtraParam=|SCALE|%s";
-constexpr int kScaleMinimumLength = 100;
+// The text's form of the set: "KeepProportions=%.1d, AllowEnlarge=%.1d,
+// MaximumHorizontalSize=%.3d, MaximumVerticalSize=%.3d, ExtraParam=|SCALE|",
+// written into buffers longer than 100.  KeepProportions is one number for
+// the two proportion switches (0, 1, or 2 for both).
+struct ScaleFilterText {
+    int32_t keepProportions;
+    bool allowEnlarge;
+    int32_t maxHorizontalSize;
+    int32_t maxVerticalSize;
+};
+constexpr ParameterKey kScaleFilterKeys[] = {
+    {"KeepProportions", ParameterType::kInt, offsetof(ScaleFilterText, keepProportions), 0, 2, 1, 1, ""},
+    {"AllowEnlarge", ParameterType::kBool, offsetof(ScaleFilterText, allowEnlarge), 0, 1, 0, 1, ", "},
+    {"MaximumHorizontalSize", ParameterType::kInt, offsetof(ScaleFilterText, maxHorizontalSize), 1, 100000, 100, 3,
+     ", "},
+    {"MaximumVerticalSize", ParameterType::kInt, offsetof(ScaleFilterText, maxVerticalSize), 1, 100000, 100, 3, ", "},
+};
+constexpr const char* kScaleFilterOwnKeys[] = {"ScaleThrough"};
 // The line number the computation's exception report names.
 constexpr int kExceptionLine = 403;
 constexpr const char* kSourcePath = "VeviVevade\\color\\ScaleFilter";
@@ -36,14 +53,17 @@ int TruncatedLength(double v) {
     return static_cast<int>(v);
 }
 
-int KeepProportionsValue(bool keep, bool keep2) { return (keep ? 1 : 0) + (keep2 ? 1 : 0); }
+ScaleFilterText ScaleFilterTextOf(const CScaleFilter::Params& p) {
+    return {(p.keepProportions ? 1 : 0) + (p.keepProportions2 ? 1 : 0), p.allowEnlarge, p.maxHorizontalSize,
+            p.maxVerticalSize};
+}
 
 }  // namespace
 
 OZMAR_REGISTER_FILTER(Scale) = {OZMAR_FILTER_IDENTITY(Scale, "{8E05F822-C237-11D1-8BAE-006097818B85}", 6, 500, 13,
                                                       "icons_scale", "IDS_SCALE_NAME", "ScaleDialog.Page"),
                                 &CreateFilterObject<CScaleFilter>,
-                                {}};
+                                {kScaleFilterKeys, 100, ", ExtraParam=|SCALE|", kScaleFilterOwnKeys}};
 
 CScaleFilter::CScaleFilter() {
     m_bOpaqueRowShift = true;
@@ -187,37 +207,38 @@ bool CScaleFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
     }
 }
 
+// KeepProportions and ScaleThrough follow rules of their own.  A
+// KeepProportions number other than -1 sets keepProportions to k >= 1, and
+// keepProportions2 becomes k == 2 whether the key is there or not.
+// ScaleThrough is cleared by every text, is not a change and is written only
+// by GetParameters, only when set.
 HRESULT CScaleFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(
-        text, {"KeepProportions", "AllowEnlarge", "MaximumHorizontalSize", "MaximumVerticalSize", "ScaleThrough"});
-    if (check != S_OK) return check;
     auto lock = LockParameters();
-    bool changed = false;
+    ScaleFilterText read = ScaleFilterTextOf(m_current);
+    read.keepProportions = -1;
+    const HRESULT hr =
+        ReadTableParameters(g_registeredFilter_Scale.parameters, text, &read, static_cast<const char*>(Name()));
+    if (hr != S_OK) return hr;
+    if (read.keepProportions != -1) m_current.keepProportions = read.keepProportions >= 1;
+    m_current.keepProportions2 = read.keepProportions == 2;
+    m_current.allowEnlarge = read.allowEnlarge;
+    m_current.maxHorizontalSize = read.maxHorizontalSize;
+    m_current.maxVerticalSize = read.maxVerticalSize;
     m_bScaleThrough = false;
-    int keep = -1;
-    bool keepChanged = false;
-    ScanIntParam(text, "KeepProportions", &keep, &keepChanged);
-    if (keepChanged) m_current.keepProportions = keep >= 1;
-    m_current.keepProportions2 = keep == 2;
-    ScanBoolParam(text, "AllowEnlarge", &m_current.allowEnlarge, &changed);
-    ScanIntParam(text, "MaximumHorizontalSize", &m_current.maxHorizontalSize, &changed);
-    ScanIntParam(text, "MaximumVerticalSize", &m_current.maxVerticalSize, &changed);
-    ScanBoolParam(text, "ScaleThrough", &m_bScaleThrough, &changed);
+    bool changed = false;
+    ScanBoolParam(text, kScaleFilterOwnKeys[0], &m_bScaleThrough, &changed);
     return S_OK;
 }
 
 HRESULT CScaleFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kScaleMinimumLength, kScaleFormat,
-                              KeepProportionsValue(m_current.keepProportions, m_current.keepProportions2),
-                              m_current.allowEnlarge ? 1 : 0, m_current.maxHorizontalSize, m_current.maxVerticalSize,
-                              m_bScaleThrough ? ",ScaleThrough=1" : "");
+    const ScaleFilterText shown = ScaleFilterTextOf(m_current);
+    return WriteTableParameters(g_registeredFilter_Scale.parameters, &shown, buffer, length,
+                                m_bScaleThrough ? ",ScaleThrough=1" : "");
 }
 
 HRESULT CScaleFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kScaleMinimumLength, kScaleFormat,
-                              KeepProportionsValue(m_accepted.keepProportions, m_accepted.keepProportions2),
-                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize, m_accepted.maxVerticalSize,
-                              "");
+    const ScaleFilterText shown = ScaleFilterTextOf(m_accepted);
+    return WriteTableParameters(g_registeredFilter_Scale.parameters, &shown, buffer, length);
 }

@@ -1,15 +1,15 @@
 // The gradation filter: four curves as 256-entry tables, applied per
 // component or with the master curve on the YIQ luminance.
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstdio>
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/GradationCurve.h"
@@ -17,47 +17,74 @@
 
 namespace {
 
-constexpr int kGradationMinimumLength = 1000;
-constexpr char kChannelLetters[4] = {'L', 'R', 'G', 'B'};
 constexpr const char* kCountKeys[4] = {"nL", "nR", "nG", "nB"};
 
-// The node keys: [0 x, 1 y][channel][node] as "xL1" .. "yB12".
-struct NodeKeys {
-    char key[2][4][12][8];
-    NodeKeys() {
-        for (int axis = 0; axis < 2; ++axis)
-            for (int c = 0; c < 4; ++c)
-                for (int i = 0; i < 12; ++i)
-                    std::snprintf(key[axis][c][i], sizeof key[axis][c][i], "%c%c%d", axis == 0 ? 'x' : 'y',
-                                  kChannelLetters[c], i + 1);
-    }
+// The node keys "xL1" .. "xB12", then "yL1" .. "yB12": [axis][channel][node].
+struct GradationNodeKeyTexts {
+    char key[2][4][12][5];
 };
 
-const NodeKeys& Keys() {
-    static const NodeKeys keys;
-    return keys;
+constexpr GradationNodeKeyTexts MakeGradationNodeKeyTexts() {
+    constexpr char kChannelLetters[4] = {'L', 'R', 'G', 'B'};
+    GradationNodeKeyTexts texts{};
+    for (int axis = 0; axis < 2; ++axis)
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 12; ++i) {
+                char* key = texts.key[axis][c][i];
+                const int node = i + 1;
+                int at = 0;
+                key[at++] = axis == 0 ? 'x' : 'y';
+                key[at++] = kChannelLetters[c];
+                if (node >= 10) key[at++] = '1';
+                key[at++] = static_cast<char>('0' + node % 10);
+                key[at] = '\0';
+            }
+    return texts;
 }
 
-std::string ParameterText(const GradationParams& p) {
-    std::string text;
-    char item[32];
+constexpr GradationNodeKeyTexts kGradationNodeKeyTexts = MakeGradationNodeKeyTexts();
+
+// "nL=%.2d, nR=%.2d, nG=%.2d, nB=%.2d, xL1=%.3d, .., xB12=%.3d, yL1=%.3d, ..,
+// yB12=%.3d, Linear=%.1d, YIQOn=%.1d, FilterOn=%.1d", written into buffers
+// longer than 1000 (the longest text is 945 characters).  "xL1" is written
+// before "xL10", so that the key search finds its own item first.  The
+// defaults are those of a new filter's current set: L through (0, 0) and
+// (255, 255), every further node (255, 255).
+constexpr int kGradationKeyCount = 4 + 2 * 4 * 12 + 3;
+
+constexpr std::array<ParameterKey, kGradationKeyCount> MakeGradationKeys() {
+    std::array<ParameterKey, kGradationKeyCount> keys{};
+    std::size_t k = 0;
     for (int c = 0; c < 4; ++c) {
-        std::snprintf(item, sizeof item, "%s=%.2d, ", kCountKeys[c], p.counts[c]);
-        text += item;
+        const std::size_t member = offsetof(GradationParams, counts) + sizeof(int32_t) * c;
+        keys[k++] = {kCountKeys[c], ParameterType::kInt, member, 2, 12, 2, 2, c == 0 ? "" : ", "};
     }
     for (int axis = 0; axis < 2; ++axis)
         for (int c = 0; c < 4; ++c)
             for (int i = 0; i < 12; ++i) {
-                std::snprintf(item, sizeof item, "%s=%.3d, ", Keys().key[axis][c][i], p.nodes[c][i][axis]);
-                text += item;
+                const std::size_t member = offsetof(GradationParams, nodes) +
+                                           sizeof(int32_t) * ((static_cast<std::size_t>(c) * 12 + i) * 2 + axis);
+                const int fresh = c == 0 && i == 0 ? 0 : 255;
+                keys[k++] = {
+                    kGradationNodeKeyTexts.key[axis][c][i], ParameterType::kInt, member, 0, 255, fresh, 3, ", "};
             }
-    std::snprintf(item, sizeof item, "Linear=%.1d, ", p.linear);
-    text += item;
-    std::snprintf(item, sizeof item, "YIQOn=%.1d, ", p.yiqOn);
-    text += item;
-    std::snprintf(item, sizeof item, "FilterOn=%.1d", p.filterOn);
-    text += item;
-    return text;
+    keys[k++] = {"Linear", ParameterType::kBool, offsetof(GradationParams, linear), 0, 1, 0, 1, ", "};
+    keys[k++] = {"YIQOn", ParameterType::kBool, offsetof(GradationParams, yiqOn), 0, 1, 0, 1, ", "};
+    keys[k++] = {"FilterOn", ParameterType::kBool, offsetof(GradationParams, filterOn), 0, 1, 0, 1, ", "};
+    return keys;
+}
+
+constexpr std::array<ParameterKey, kGradationKeyCount> kGradationKeys = MakeGradationKeys();
+
+// The accepted set of a new filter, unlike the current one in every part:
+// L through (255, 255), (127, 127), (0, 0), every further node (0, 0).
+GradationParams FreshAcceptedGradation() {
+    GradationParams p{};
+    for (int c = 0; c < 4; ++c) p.counts[c] = 3;
+    p.nodes[0][0][0] = p.nodes[0][0][1] = 255;
+    p.nodes[0][1][0] = p.nodes[0][1][1] = 127;
+    p.linear = p.yiqOn = p.filterOn = true;
+    return p;
 }
 
 // A channel inside the data model: 2..12 nodes, every node in 0..255, the
@@ -106,26 +133,11 @@ OZMAR_REGISTER_FILTER(GradCurves) = {
     OZMAR_FILTER_IDENTITY(GradCurves, "{999E06F0-DDA2-4C02-B1E2-5C649EC821C6}", 10, 5000, 42, "icons_gradat",
                           "IDS_GRADCURVES_NAME", "GradCurvesDialog.Page"),
     &CreateFilterObject<CGradCurvesFilter>,
-    {}};
+    {kGradationKeys, 1000}};
 
-CGradCurvesFilter::CGradCurvesFilter() {
-    m_current = {};
-    m_accepted = {};
-    for (int c = 0; c < 4; ++c) {
-        for (int i = 0; i < 12; ++i) {
-            m_current.nodes[c][i][0] = m_current.nodes[c][i][1] = 255;
-            m_accepted.nodes[c][i][0] = m_accepted.nodes[c][i][1] = 0;
-        }
-        m_current.counts[c] = 2;
-        m_accepted.counts[c] = 3;
-    }
-    m_current.nodes[0][0][0] = m_current.nodes[0][0][1] = 0;
-    m_accepted.nodes[0][0][0] = m_accepted.nodes[0][0][1] = 255;
-    m_accepted.nodes[0][1][0] = m_accepted.nodes[0][1][1] = 127;
-    m_current.linear = m_current.yiqOn = m_current.filterOn = 0;
-    m_accepted.linear = m_accepted.yiqOn = m_accepted.filterOn = 1;
+CGradCurvesFilter::CGradCurvesFilter()
+    : CTableParameterFilter(g_registeredFilter_GradCurves, FreshAcceptedGradation()) {
     ComputeYiqToRgb();
-    SetClassId(g_registeredFilter_GradCurves.identity.clsid);
 }
 
 void CGradCurvesFilter::ComputeYiqToRgb() {
@@ -143,16 +155,6 @@ void CGradCurvesFilter::ComputeYiqToRgb() {
     m_yiqToRgb[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
     m_yiqToRgb[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
     m_yiqToRgb[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-}
-
-bool CGradCurvesFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CGradCurvesFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
 }
 
 HRESULT CGradCurvesFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
@@ -258,35 +260,15 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
     });
 }
 
+// The keys are read by the table; what stays here is the data model's own
+// rule: a text that would leave a channel it changes outside 2..12 nodes,
+// with a node outside 0..255 or with valid nodes not strictly ascending in x
+// is refused whole.
 HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {
-    if (text == nullptr) return E_POINTER;
-    // A number beyond 32 bits reads as no number: its member stays.
-    const char* outOfRange = nullptr;
-    for (const char* key : kCountKeys)
-        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) outOfRange = key;
-    for (const auto& axis : Keys().key)
-        for (const auto& channel : axis)
-            for (const auto& key : channel)
-                if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange)
-                    outOfRange = key;
-    for (const char* key : {"Linear", "YIQOn", "FilterOn"})
-        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) outOfRange = key;
-    if (outOfRange != nullptr) filter_text::TraceOutOfRangeValue(Name(), outOfRange, text);
-
     auto lock = LockParameters();
     GradationParams next = m_current;
-    bool changed = false;
-    for (int c = 0; c < 4; ++c) ScanIntParam(text, kCountKeys[c], &next.counts[c], &changed);
-    for (int axis = 0; axis < 2; ++axis)
-        for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < 12; ++i) ScanIntParam(text, Keys().key[axis][c][i], &next.nodes[c][i][axis], &changed);
-    unsigned char* flags[3] = {&next.linear, &next.yiqOn, &next.filterOn};
-    const char* flagKeys[3] = {"Linear", "YIQOn", "FilterOn"};
-    for (int f = 0; f < 3; ++f) {
-        bool value = *flags[f] != 0;
-        if (ScanBoolParam(text, flagKeys[f], &value, &changed)) *flags[f] = value ? 1 : 0;
-    }
-    // Every channel the text changes must stay inside the data model.
+    const HRESULT read = ReadTableParameters(m_descriptor.parameters, text, &next, static_cast<const char*>(Name()));
+    if (read != S_OK) return read;
     const char* refused = nullptr;
     for (int c = 0; c < 4 && refused == nullptr; ++c)
         if (ChannelDiffers(next, m_current, c) && !ChannelValid(next, c)) refused = kCountKeys[c];
@@ -301,14 +283,4 @@ HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {
     }
     m_current = next;
     return S_OK;
-}
-
-HRESULT CGradCurvesFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_current).c_str());
-}
-
-HRESULT CGradCurvesFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_accepted).c_str());
 }

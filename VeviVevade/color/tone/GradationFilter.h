@@ -4,27 +4,25 @@
 // single colour (TransformColor) passes unchanged.
 #include <cstdint>
 
-#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 // The settings of the gradation filter: four curves (0 L, 1 R, 2 G, 3 B) of
 // up to 12 nodes each.
 struct GradationParams {
     int32_t nodes[4][12][2];  // channel, node, x then y
     int32_t counts[4];        // valid nodes per channel
-    unsigned char linear;     // 1: polyline, 0: smooth spline
-    unsigned char yiqOn;      // 1: the master curve acts on the luminance only
-    unsigned char filterOn;   // 0: pictures pass unchanged
+    bool linear;              // polyline, else smooth spline
+    bool yiqOn;               // the master curve acts on the luminance only
+    bool filterOn;            // off: pictures pass unchanged
     friend bool operator==(const GradationParams&, const GradationParams&) = default;
 };
 
 // "QVFilter.GradCurves": every pixel through a master curve (on each
 // component, or on the YIQ luminance) and then a curve per component.
-class CGradCurvesFilter : public CVeviVevade {
+class CGradCurvesFilter : public CTableParameterFilter<GradationParams> {
 public:
     CGradCurvesFilter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
@@ -32,8 +30,6 @@ public:
     // it names with a count outside 2..12, a valid node outside 0..255 or
     // valid nodes not strictly ascending in x.
     HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // The 256-entry table of one channel's curve (count nodes of `nodes`):
     // the polyline through the nodes, or the natural cubic spline.
@@ -48,7 +44,5 @@ public:
 private:
     void ComputeYiqToRgb();
 
-    GradationParams m_accepted;
-    GradationParams m_current;
     double m_yiqToRgb[3][3];
 };

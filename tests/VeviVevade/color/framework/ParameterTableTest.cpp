@@ -111,4 +111,43 @@ TEST(ParameterTable, TracesTheFirstKeyBeyond32BitsTheTablesBeforeTheClasssOwn) {
     }
 }
 
+// A double key: read as "%lf" reads it, kept when absent or not finite (and
+// then traced), written with its decimals.
+TEST(ParameterTable, ReadsAndWritesADoubleKey) {
+    struct Turn {
+        int32_t steps;
+        double angle;
+    };
+    constexpr ParameterKey kTurnKeys[] = {
+        {"Steps", ParameterType::kInt, offsetof(Turn, steps), 0, 9, 0, 1, ""},
+        {"Angle", ParameterType::kDouble, offsetof(Turn, angle), 0, 360, 90, 3, ", "},
+    };
+    const ParameterTable table{kTurnKeys, 10};
+    Turn turn{};
+    SetTableDefaults(table, &turn);
+    EXPECT_EQ(turn.angle, 90.0);
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Angle=12.25", "Steps=0, Angle=12.250"},
+        {"Angle: -7.0005e1, Steps=3", "Steps=3, Angle=-70.005"},
+        {"Angle=-0", "Steps=3, Angle=-0.000"},
+        {"Steps=4", "Steps=4, Angle=-0.000"},
+        {"Angle=1e999, Steps=5", "Steps=5, Angle=-0.000"},
+        {"Angle=nan", "Steps=5, Angle=-0.000"},
+    };
+    TraceLog::sf_InitTrace(nullptr, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadTableParameters(table, c.text, &turn, "QVFilter.Test.1"), S_OK);
+        char buffer[64] = "";
+        EXPECT_EQ(WriteTableParameters(table, &turn, buffer, sizeof buffer), S_OK);
+        EXPECT_STREQ(buffer, c.written);
+    }
+    const std::string line = TraceLog::GetLastLogEntry();
+    EXPECT_NE(line.find("value of Angle out of range"), std::string::npos) << line;
+}
+
 }  // namespace
