@@ -51,19 +51,31 @@ struct ParameterKey {
     const char* lead;    // written before the key: "" for the first, ", " or ","
 };
 
+// A parameter text that is one shared record of the geometry and print
+// filters (ParameterRecords.h), in place of keys: the record's reader sets
+// every member (an absent key gives the member's default, values are
+// clamped) and names the first malformed key; its writer writes the whole
+// record when it fits.  ParameterTable.h makes one for a record.
+struct ParameterRecordForm {
+    bool (*read)(const char* text, void* record, const char** refusedKey);
+    bool (*write)(char* buffer, int length, const void* record);
+};
+
 // A class's parameter text: its keys in the order they are written (a key
-// that is a part of another is written before it), the buffer length below
-// which nothing is written, what follows the last key (", ExtraParam=…"),
+// that is a part of another is written before it), the largest buffer
+// length that gets no text, what follows the last key (", ExtraParam=…"),
 // and the keys the class reads by rules of its own and never writes (the
 // shadow's "LightOn"), checked for a number beyond 32 bits after the
-// table's keys.
+// table's keys.  A class whose text is one shared record names its form
+// instead of keys.
 struct ParameterTable {
     std::span<const ParameterKey> keys;
     int minimumLength = 0;
     const char* tail = "";
     std::span<const char* const> ownKeys = {};
+    const ParameterRecordForm* record = nullptr;
 
-    bool empty() const { return keys.empty(); }
+    bool empty() const { return keys.empty() && record == nullptr; }
 };
 
 struct FilterDescriptor {

@@ -84,6 +84,7 @@ struct CropMargins {
     bool landscape = false;
     int32_t dlgSizeX = 100;  // 0..100000
     int32_t dlgSizeY = 100;
+    friend bool operator==(const CropMargins&, const CropMargins&) = default;
 };
 
 struct RotCropParams {
@@ -104,6 +105,7 @@ struct CropAspect {
     bool landscape = false;
     int32_t padColor = 0;  // 0xRRGGBB
     int32_t copies = 0;    // 1..1000 when read
+    friend bool operator==(const CropAspect&, const CropAspect&) = default;
 };
 
 // Margins relative 0..1; sizes in the unit chosen by measur.
@@ -134,6 +136,7 @@ struct RedEyePoints {
     double y[kMaxPoints + 1] = {};
     int32_t e[kMaxPoints + 1] = {};
     int32_t f[kMaxPoints + 1] = {};
+    friend bool operator==(const RedEyePoints&, const RedEyePoints&) = default;
 };
 
 // ---- Readers and writers ----

@@ -75,6 +75,12 @@ std::string TableValueText(const void* set, const ParameterKey& key) {
 
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName) {
     if (text == nullptr) return E_POINTER;
+    if (table.record != nullptr) {
+        const char* refusedKey = nullptr;
+        if (!table.record->read(text, set, &refusedKey) && refusedKey != nullptr)
+            filter_text::TraceOutOfRangeValue(filterName, refusedKey, text);
+        return S_OK;
+    }
     // The first key, the table's then the class's own, whose number is out of range.
     const char* refusedKey = nullptr;
     for (const ParameterKey& key : table.keys) {
@@ -105,6 +111,11 @@ HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char*
     if (length <= table.minimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     std::string text;
+    if (table.record != nullptr) {
+        char record[4096];
+        if (!table.record->write(record, sizeof record, set)) return S_OK;
+        text = record;
+    }
     for (const ParameterKey& key : table.keys)
         text.append(key.lead).append(key.key).append("=").append(TableValueText(set, key));
     text.append(table.tail).append(more);

@@ -13,20 +13,39 @@
 
 // Reads the table's keys found in text into set, each with its scanner
 // (FilterParameterText.h); keys not in the text leave their member alone.
+// A record table reads the whole record (every member set) and traces its
+// first malformed key the same way.
 // A key whose number does not fit 32 bits (a double key's: is not finite)
 // is read as absent, and the first such key (the table's, then its own
 // keys) is traced with the filter's name.  E_POINTER for null text, else
 // S_OK.
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName);
-// Writes set as the table's text ("Brightness=020, Contrast=000, …"), then
-// `more` (what the class adds after the tail, such as sizes it computes),
-// when length is greater than the table's minimum and the whole text fits;
-// otherwise writes nothing.  S_OK (E_POINTER for a null buffer that would
+// Writes set as the table's text ("Brightness=020, Contrast=000, …", or the
+// record's), then `more` (what the class adds after the tail, such as sizes
+// it computes), when length is greater than the table's minimum and the
+// whole text fits; otherwise writes nothing.  S_OK (E_POINTER for a null buffer that would
 // be written).
 HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length,
                              const char* more = "");
 // The set of a new filter: every key's default written into set.
 void SetTableDefaults(const ParameterTable& table, void* set);
+
+// The form of a parameter text that is one Record, read with Parse and
+// written with Format (ParameterRecords.h), and the table of a class whose
+// sets are such records: nothing is written into a buffer of at most
+// minimumLength characters.
+template <class Record, bool (*Parse)(const char*, Record&, const char**), bool (*Format)(char*, int, const Record&)>
+inline constexpr ParameterRecordForm kParameterRecordForm{
+    [](const char* text, void* record, const char** refusedKey) {
+        return Parse(text, *static_cast<Record*>(record), refusedKey);
+    },
+    [](char* buffer, int length, const void* record) {
+        return Format(buffer, length, *static_cast<const Record*>(record));
+    }};
+
+constexpr ParameterTable RecordParameterTable(const ParameterRecordForm& form, int minimumLength) {
+    return {{}, minimumLength, "", {}, &form};
+}
 
 template <class Params>
 class CTableParameterFilter : public CVeviVevade {

@@ -7,12 +7,13 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
 
-// The crop's texts are written only into buffers longer than this.
-constexpr int kCropMinimumLength = 200;
+// The crop's text is its CropMargins record, written only into buffers
+// longer than 200.
+constexpr ParameterTable kCropParameters =
+    RecordParameterTable(kParameterRecordForm<CropMargins, ParseCropMargins, FormatCropMargins>, 200);
 // "OffsetX=%.3d, OffsetY=%.3d"; the offset page keeps each in -20..20.
 constexpr ParameterKey kOffsetKeys[] = {
     {"OffsetX", ParameterType::kInt, offsetof(OffsetParams, x), -20, 20, 0, 3, ""},
@@ -29,25 +30,28 @@ int32_t RoundHalfUp(double value) {
 
 bool Differs(double a, double b) { return std::fabs(a - b) > 0.0001; }
 
-}  // namespace
-
-// ---- CCropFilter ----
-
-OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
-                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
-                               &CreateFilterObject<CCropFilter>,
-                               {}};
-
-CCropFilter::CCropFilter() {
+// Both records of a new crop: the whole picture, no ratio (1.0 kept), no
+// orientation to adjust, no dialog size.
+CropMargins FreshCropMargins() {
     CropMargins initial;
     initial.fixRatioOn = false;
     initial.fixRatio = 1.0;
     initial.adjustOri = -1;
     initial.dlgSizeX = 0;
     initial.dlgSizeY = 0;
-    m_current = initial;
-    m_accepted = initial;
-    SetClassId(g_registeredFilter_Crop.identity.clsid);
+    return initial;
+}
+
+}  // namespace
+
+// ---- CCropFilter ----
+
+OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
+                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
+                               &CreateFilterObject<CCropFilter>, kCropParameters};
+
+CCropFilter::CCropFilter() : CTableParameterFilter(g_registeredFilter_Crop, FreshCropMargins()) {
+    m_current = m_accepted;
 }
 
 HRESULT CCropFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
@@ -62,12 +66,14 @@ CropMargins CCropFilter::AcceptedMargins() const {
     return m_accepted;
 }
 
+// The record is read by the table; the crop's own rules stay here: with
+// fixRatioOn and a known input size the margins are fitted to the ratio at
+// once, and the dialog sizes go into the accepted record at once.
 HRESULT CCropFilter::SetParameters(const char* text, int /*flag*/) {
-    if (text == nullptr) return E_POINTER;
     auto lock = LockParameters();
     CropMargins read = m_current;
-    const char* refused = nullptr;
-    if (!ParseCropMargins(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
+    const HRESULT hr = ReadTableParameters(m_descriptor.parameters, text, &read, static_cast<const char*>(Name()));
+    if (hr != S_OK) return hr;
     if (read.fixRatioOn && m_geoInput.width > 0 && m_geoInput.height > 0) {
         FitMarginsToRatio(read.fixRatio, m_geoInput.width, m_geoInput.height, m_geoInput.width, m_geoInput.height,
                           read.leftMargin, read.bottomMargin, read.rightMargin, read.topMargin);
@@ -78,22 +84,14 @@ HRESULT CCropFilter::SetParameters(const char* text, int /*flag*/) {
     return S_OK;
 }
 
+// The crop's own rule: the current record shows the accepted dialog sizes.
 HRESULT CCropFilter::GetParameters(char* buffer, int length) {
-    if (length <= kCropMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
-    m_current.dlgSizeX = m_accepted.dlgSizeX;
-    m_current.dlgSizeY = m_accepted.dlgSizeY;
-    FormatCropMargins(buffer, length, m_current);
-    return S_OK;
-}
-
-HRESULT CCropFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length <= kCropMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    FormatCropMargins(buffer, length, m_accepted);
-    return S_OK;
+    if (length > m_descriptor.parameters.minimumLength && buffer != nullptr) {
+        m_current.dlgSizeX = m_accepted.dlgSizeX;
+        m_current.dlgSizeY = m_accepted.dlgSizeY;
+    }
+    return WriteTableParameters(m_descriptor.parameters, &m_current, buffer, length);
 }
 
 bool CCropFilter::IsParamChanged() {

@@ -19,7 +19,8 @@
 #include "VeviVevade/color/framework/ParameterRecords.h"
 #include "VeviVevade/color/framework/ParameterTable.h"
 
-class CCropFilter : public CVeviVevade {
+// Its text is its CropMargins record.
+class CCropFilter : public CTableParameterFilter<CropMargins> {
 public:
     CCropFilter();
 
@@ -43,15 +44,11 @@ public:
     // the margins are fitted to the ratio at once.  The dialog sizes go into
     // the accepted record at once, so they never count as a change.
     HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    // The current record with the accepted dialog sizes.
     HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     CropMargins CurrentMargins() const;
     CropMargins AcceptedMargins() const;
-
-private:
-    CropMargins m_current;
-    CropMargins m_accepted;
 };
 
 struct OffsetParams {

@@ -4,7 +4,7 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
@@ -12,10 +12,13 @@
 
 namespace {
 
-// The print crop's texts are written only into buffers of at least this.
-constexpr int kPrintCropMinimumLength = 250;
-// The print scale's texts, likewise.
-constexpr int kPrintScaleMinimumLength = 50;
+// The print crop's text is its PrintPadParams record, written only into
+// buffers of at least 250 characters; the print scale's its
+// PrintScaleParams record, at least 50.
+constexpr ParameterTable kPrintCropParameters =
+    RecordParameterTable(kParameterRecordForm<PrintPadParams, ParsePrintPadParams, FormatPrintPadParams>, 249);
+constexpr ParameterTable kPrintScaleParameters =
+    RecordParameterTable(kParameterRecordForm<PrintScaleParams, ParsePrintScaleParams, FormatPrintScaleParams>, 49);
 // The inner filters' texts are read through buffers of this length.
 constexpr int kInnerTextLength = 250;
 
@@ -99,8 +102,7 @@ HRESULT CPrintComposite::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 OZMAR_REGISTER_FILTER(PrintCrop) = {OZMAR_FILTER_IDENTITY(PrintCrop, "{7917185A-9AF9-4C1F-BA62-29DF0E1D37C7}", 1, 9500,
                                                           18, "icons_crop", "PrintCrop", nullptr),
-                                    &CreateFilterObject<CPrintCropFilter>,
-                                    {}};
+                                    &CreateFilterObject<CPrintCropFilter>, kPrintCropParameters};
 
 CPrintCropFilter::CPrintCropFilter() {
     m_params.marginL = 0.0;
@@ -130,14 +132,16 @@ HRESULT CPrintCropFilter::GetDPI(double* dpi) {
     return S_OK;
 }
 
+// The record is read by the table; the composite's own rule: its margins
+// go to the inner crop (no ratio, no dialog size) with the same flag.
 HRESULT CPrintCropFilter::SetParameters(const char* text, int flag) {
-    if (text == nullptr) return E_POINTER;
     CropMargins margins;
     {
         auto lock = LockParameters();
         PrintPadParams read = m_params;
-        const char* refused = nullptr;
-        if (!ParsePrintPadParams(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
+        const HRESULT hr =
+            ReadTableParameters(g_registeredFilter_PrintCrop.parameters, text, &read, static_cast<const char*>(Name()));
+        if (hr != S_OK) return hr;
         m_params = read;
         margins.leftMargin = read.marginL;
         margins.rightMargin = read.marginR;
@@ -154,15 +158,14 @@ HRESULT CPrintCropFilter::SetParameters(const char* text, int flag) {
 }
 
 HRESULT CPrintCropFilter::GetParameters(char* buffer, int length) {
-    if (length < kPrintCropMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
-    FormatPrintPadParams(buffer, length, m_params);
-    return S_OK;
+    return WriteTableParameters(g_registeredFilter_PrintCrop.parameters, &m_params, buffer, length);
 }
 
+// The composite's own rule: the inner crop's margins, with width, height and
+// ppi 0 and measur 1.
 HRESULT CPrintCropFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length < kPrintCropMinimumLength) return S_OK;
+    if (length <= kPrintCropParameters.minimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     buffer[0] = '\0';
     m_pCrop->GetParameters(buffer, length);
@@ -185,8 +188,7 @@ HRESULT CPrintCropFilter::GetAcceptedParameters(char* buffer, int length) {
 
 OZMAR_REGISTER_FILTER(PrintScale) = {OZMAR_FILTER_IDENTITY(PrintScale, "{22D5226E-5DDE-423C-A8D1-CF2E581438F4}", 2,
                                                            9500, 19, "icons_scale", "PrintScale", nullptr),
-                                     &CreateFilterObject<CPrintScaleFilter>,
-                                     {}};
+                                     &CreateFilterObject<CPrintScaleFilter>, kPrintScaleParameters};
 
 CPrintScaleFilter::CPrintScaleFilter() {
     m_params.printWidth = 100;
@@ -208,14 +210,17 @@ CPrintScaleFilter::~CPrintScaleFilter() {
 
 HRESULT CPrintScaleFilter::CreateDialog(REFIID, void**) { return static_cast<HRESULT>(-1); }
 
+// The record is read by the table; the composite's own rule: the inner
+// rotation gets a quarter turn or none, the inner scaling the print size as
+// its box, both with the same flag.
 HRESULT CPrintScaleFilter::SetParameters(const char* text, int flag) {
-    if (text == nullptr) return E_POINTER;
     PrintScaleParams read;
     {
         auto lock = LockParameters();
         read = m_params;
-        const char* refused = nullptr;
-        if (!ParsePrintScaleParams(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
+        const HRESULT hr = ReadTableParameters(g_registeredFilter_PrintScale.parameters, text, &read,
+                                               static_cast<const char*>(Name()));
+        if (hr != S_OK) return hr;
         m_params = read;
     }
     RotateParams turn;
@@ -237,15 +242,14 @@ HRESULT CPrintScaleFilter::SetParameters(const char* text, int flag) {
 }
 
 HRESULT CPrintScaleFilter::GetParameters(char* buffer, int length) {
-    if (length < kPrintScaleMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
-    FormatPrintScaleParams(buffer, length, m_params);
-    return S_OK;
+    return WriteTableParameters(g_registeredFilter_PrintScale.parameters, &m_params, buffer, length);
 }
 
+// The composite's own rule: the record is rebuilt from the inner rotation's
+// and scaling's texts.
 HRESULT CPrintScaleFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length < kPrintScaleMinimumLength) return S_OK;
+    if (length <= kPrintScaleParameters.minimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     PrintScaleParams accepted;
     char text[kInnerTextLength] = "";

@@ -15,6 +15,7 @@
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/ParameterRecords.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 class CCropFilter;
 class CRotateFilter;
@@ -131,7 +132,8 @@ private:
     CScaleFilter* m_pScale = nullptr;
 };
 
-class CPrintPadFilter : public CVeviVevade {
+// Its text is its CropAspect record (read and written by its table).
+class CPrintPadFilter : public CTableParameterFilter<CropAspect> {
 public:
     CPrintPadFilter();
 
@@ -147,9 +149,6 @@ public:
                                                                          double scale) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // The padded size of a w x h picture for the accepted record; the
     // orientation used is kept beside the record.
@@ -157,7 +156,5 @@ public:
     bool PadLandscape() const { return m_bPadLandscape; }
 
 private:
-    CropAspect m_current;
-    CropAspect m_accepted;
     bool m_bPadLandscape = false;
 };

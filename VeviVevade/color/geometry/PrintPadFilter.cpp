@@ -7,13 +7,15 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 
 namespace {
 
-// The pad's texts are written only into buffers of at least this.
-constexpr int kPrintPadMinimumLength = 100;
+// The pad's text is its CropAspect record, written only into buffers of at
+// least 100 characters.
+constexpr ParameterTable kPrintPadParameters =
+    RecordParameterTable(kParameterRecordForm<CropAspect, ParseCropAspect, FormatCropAspect>, 99);
 
 // A size computed in double, truncated and held to the int range.
 int32_t TruncateToInt(double value) {
@@ -23,17 +25,9 @@ int32_t TruncateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
-// Widths whose rows (3 bytes a pixel, padded) still fit an int.
-constexpr int32_t kLargestRowWidth = (std::numeric_limits<int32_t>::max() - 3) / 3;
-
-}  // namespace
-
-OZMAR_REGISTER_FILTER(PrintPad) = {OZMAR_FILTER_IDENTITY(PrintPad, "{15FC1E6A-1095-419D-A133-76C9A3B0974C}", 3, 5000,
-                                                         17, "icons_passpartout", "PrintPad", nullptr),
-                                   &CreateFilterObject<CPrintPadFilter>,
-                                   {}};
-
-CPrintPadFilter::CPrintPadFilter() {
+// Both records of a new pad: ratio 1 : 1, nothing forced or turned, white,
+// no copies.
+CropAspect FreshPrintPadAspect() {
     CropAspect initial;
     initial.aspectRatioX = 1;
     initial.aspectRatioY = 1;
@@ -42,40 +36,25 @@ CPrintPadFilter::CPrintPadFilter() {
     initial.landscape = false;
     initial.padColor = 16777215;
     initial.copies = 0;
-    m_current = initial;
-    m_accepted = initial;
-    SetClassId(g_registeredFilter_PrintPad.identity.clsid);
+    return initial;
+}
+
+// Widths whose rows (3 bytes a pixel, padded) still fit an int.
+constexpr int32_t kLargestRowWidth = (std::numeric_limits<int32_t>::max() - 3) / 3;
+
+}  // namespace
+
+OZMAR_REGISTER_FILTER(PrintPad) = {OZMAR_FILTER_IDENTITY(PrintPad, "{15FC1E6A-1095-419D-A133-76C9A3B0974C}", 3, 5000,
+                                                         17, "icons_passpartout", "PrintPad", nullptr),
+                                   &CreateFilterObject<CPrintPadFilter>, kPrintPadParameters};
+
+CPrintPadFilter::CPrintPadFilter() : CTableParameterFilter(g_registeredFilter_PrintPad, FreshPrintPadAspect()) {
+    m_current = m_accepted;
 }
 
 HRESULT CPrintPadFilter::CreateDialog(REFIID, void**) { return static_cast<HRESULT>(-1); }
 
 HRESULT CPrintPadFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
-
-HRESULT CPrintPadFilter::SetParameters(const char* text, int /*flag*/) {
-    if (text == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    CropAspect read = m_current;
-    const char* refused = nullptr;
-    if (!ParseCropAspect(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
-    m_current = read;
-    return S_OK;
-}
-
-HRESULT CPrintPadFilter::GetParameters(char* buffer, int length) {
-    if (length < kPrintPadMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    FormatCropAspect(buffer, length, m_current);
-    return S_OK;
-}
-
-HRESULT CPrintPadFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length < kPrintPadMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    FormatCropAspect(buffer, length, m_accepted);
-    return S_OK;
-}
 
 bool CPrintPadFilter::IsParamChanged() {
     auto lock = LockParameters();

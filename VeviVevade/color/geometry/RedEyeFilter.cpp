@@ -8,21 +8,26 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
 
-constexpr int kRedEyeMinimumLength = 500;
 constexpr int kMaxSegments = 10000;
+
+bool FormatUnturnedRedEyePoints(char* buffer, int length, const RedEyePoints& points) {
+    return FormatRedEyePoints(buffer, length, points, 0);
+}
+
+// The points, unturned, written only into buffers longer than 500.
+constexpr ParameterTable kRedEyeParameters =
+    RecordParameterTable(kParameterRecordForm<RedEyePoints, ParseRedEyePoints, FormatUnturnedRedEyePoints>, 500);
 
 }  // namespace
 
 OZMAR_REGISTER_FILTER(RedEye) = {
     OZMAR_FILTER_IDENTITY(RedEye, "{4487E4AC-EBD3-4423-B46B-529FDDE087B1}", 28, 5000, 37, nullptr, nullptr, nullptr),
-    &CreateFilterObject<CRedEyeFilter>,
-    {}};
+    &CreateFilterObject<CRedEyeFilter>, kRedEyeParameters};
 
-CRedEyeFilter::CRedEyeFilter() { SetClassId(g_registeredFilter_RedEye.identity.clsid); }
+CRedEyeFilter::CRedEyeFilter() : CTableParameterFilter(g_registeredFilter_RedEye, RedEyePoints{}) {}
 
 CRedEyeFilter::~CRedEyeFilter() = default;
 
@@ -51,28 +56,6 @@ void CRedEyeFilter::AcceptParams() {
 HRESULT CRedEyeFilter::CreateDialog(REFIID /*riid*/, void** out) {
     if (out != nullptr) *out = nullptr;
     return S_OK;
-}
-
-HRESULT CRedEyeFilter::SetParameters(const char* text, int /*flag*/) {
-    if (text == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    const char* refused = nullptr;
-    if (!ParseRedEyePoints(text, m_current, &refused)) filter_text::TraceOutOfRangeValue(Name(), refused, text);
-    return S_OK;
-}
-
-HRESULT CRedEyeFilter::WritePoints(char* buffer, int length, const RedEyePoints& points) {
-    if (length <= kRedEyeMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    FormatRedEyePoints(buffer, length, points, 0);
-    return S_OK;
-}
-
-HRESULT CRedEyeFilter::GetParameters(char* buffer, int length) { return WritePoints(buffer, length, m_current); }
-
-HRESULT CRedEyeFilter::GetAcceptedParameters(char* buffer, int length) {
-    return WritePoints(buffer, length, m_accepted);
 }
 
 // ---- The pieces ----

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/ParameterRecords.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
-class CRedEyeFilter : public CVeviVevade {
+// Its text is its RedEyePoints record, unturned (read and written by its
+// table).
+class CRedEyeFilter : public CTableParameterFilter<RedEyePoints> {
 public:
     enum ColourClass { kRed = 0, kGreen = 1, kBlue = 2, kCat = 3, kWhite = 4 };
 
@@ -28,9 +30,6 @@ public:
     HRESULT STDMETHODCALLTYPE CreateDialog(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // The pieces of the calculation, open for the tests.
     static ColourClass ClassifyClick(int red, int green, int blue);
@@ -54,8 +53,6 @@ public:
     const std::vector<PointResult>& LastPoints() const { return m_lastPoints; }
 
 private:
-    // The points' text into the buffer when it is longer than the minimum.
-    HRESULT WritePoints(char* buffer, int length, const RedEyePoints& points);
     // The search window of the point being treated, inclusive, and its
     // region map (1 = in the region), row by row from y0.
     struct Window {
@@ -91,9 +88,6 @@ private:
     // interior, at its first and last region cell.
     void ExtendRegion(bool redOnly);
     void SoftenEdge();
-
-    RedEyePoints m_current;
-    RedEyePoints m_accepted;
 
     // The point being treated.
     int m_nWidth = 0, m_nHeight = 0;  // of the picture in work block 1

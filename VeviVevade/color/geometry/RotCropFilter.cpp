@@ -3,14 +3,17 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kRotCropMinimumLength = 200;
+// The composite's text is its RotCropParams record, written only into
+// buffers longer than 200.
+constexpr ParameterTable kRotCropParameters =
+    RecordParameterTable(kParameterRecordForm<RotCropParams, ParseRotCropParams, FormatRotCropParams>, 200);
 // The rotation text handed inward: at most 100 characters.
 constexpr int kRotationTextLength = 101;
 
@@ -31,8 +34,7 @@ void ReleaseInner(Filter*& filter) {
 
 OZMAR_REGISTER_FILTER(RotCrop) = {OZMAR_FILTER_IDENTITY(RotCrop, "{23E8902B-5EC2-11D2-8612-0000B439FA73}", 0, 200, 16,
                                                         "icons_bildlage", "IDS_ROTCROP_NAME", nullptr),
-                                  &CreateFilterObject<CRotCropFilter>,
-                                  {}};
+                                  &CreateFilterObject<CRotCropFilter>, kRotCropParameters};
 
 CRotCropFilter::CRotCropFilter() {
     CropMargins& crop = m_params.crop;
@@ -151,15 +153,18 @@ HRESULT CRotCropFilter::GetPictureInfo(int* width, int* height, int* hotspotX, i
 
 HRESULT CRotCropFilter::SetMeAsDest(IUnknown* dest) { return m_pCrop->SetMeAsDest(dest); }
 
+// The record is read by the table; the composite's own rule is the split:
+// the crop part goes to the inner crop, the angle (radians, negated when
+// mirrored) in degrees to the inner rotation, both with the same flag.
 HRESULT CRotCropFilter::SetParameters(const char* text, int flag) {
-    if (text == nullptr) return E_POINTER;
     CropMargins crop;
     RotateParams rotation;
     {
         auto lock = LockParameters();
         RotCropParams read = m_params;
-        const char* refusedKey = nullptr;
-        if (!ParseRotCropParams(text, read, &refusedKey)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(Name()), refusedKey, text);
+        const HRESULT hr =
+            ReadTableParameters(g_registeredFilter_RotCrop.parameters, text, &read, static_cast<const char*>(Name()));
+        if (hr != S_OK) return hr;
         m_params = read;
         crop = m_params.crop;
         const double sign = m_params.mirrored ? -1.0 : 1.0;
@@ -179,15 +184,14 @@ HRESULT CRotCropFilter::SetParameters(const char* text, int flag) {
 }
 
 HRESULT CRotCropFilter::GetParameters(char* buffer, int length) {
-    if (length <= kRotCropMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
-    FormatRotCropParams(buffer, length, m_params);
-    return S_OK;
+    return WriteTableParameters(g_registeredFilter_RotCrop.parameters, &m_params, buffer, length);
 }
 
+// The composite's own rule: the accepted record is rebuilt from the inner
+// crop's and rotation's texts.
 HRESULT CRotCropFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length <= kRotCropMinimumLength) return S_OK;
+    if (length <= kRotCropParameters.minimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     RotCropParams accepted;
     buffer[0] = '\0';

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Sources/TraceLog.h"
+#include "VeviVevade/color/framework/ParameterRecords.h"
 
 namespace {
 
@@ -148,6 +149,34 @@ TEST(ParameterTable, ReadsAndWritesADoubleKey) {
     }
     const std::string line = TraceLog::GetLastLogEntry();
     EXPECT_NE(line.find("value of Angle out of range"), std::string::npos) << line;
+}
+
+// A table whose text is one shared record: the record's reader sets every
+// member and names the malformed key for the trace; its writer writes the
+// record into buffers longer than the minimum.
+TEST(ParameterTable, ReadsAndWritesAWholeRecord) {
+    constexpr ParameterTable table =
+        RecordParameterTable(kParameterRecordForm<PrintScaleParams, ParsePrintScaleParams, FormatPrintScaleParams>, 49);
+    EXPECT_FALSE(table.empty());
+    PrintScaleParams set;
+    TraceLog::sf_InitTrace(nullptr, false);
+    EXPECT_EQ(ReadTableParameters(table, "PrintHeight=0, PrintTurn=1, PrintWidth=99999999999", &set, "QVFilter.Test.1"),
+              S_OK);
+    EXPECT_EQ(set.printWidth, 100);  // malformed: the default
+    EXPECT_EQ(set.printHeight, 1);   // clamped
+    EXPECT_TRUE(set.printTurn);
+    const std::string line = TraceLog::GetLastLogEntry();
+    EXPECT_NE(line.find("value of PrintWidth= out of range"), std::string::npos) << line;
+    EXPECT_EQ(ReadTableParameters(table, "", &set, "QVFilter.Test.1"), S_OK);
+    EXPECT_FALSE(set.printTurn);  // an absent key gives its default too
+    EXPECT_EQ(ReadTableParameters(table, nullptr, &set, "QVFilter.Test.1"), E_POINTER);
+
+    char buffer[64] = "untouched";
+    EXPECT_EQ(WriteTableParameters(table, &set, buffer, 49), S_OK);
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(WriteTableParameters(table, &set, buffer, 50), S_OK);
+    EXPECT_STREQ(buffer, "PrintWidth=100, PrintHeight=100, PrintTurn=0");
+    EXPECT_EQ(WriteTableParameters(table, &set, nullptr, 50), E_POINTER);
 }
 
 }  // namespace
