@@ -6,25 +6,25 @@
 //
 // CTableParameterFilter<Params> is the base of such a class: it keeps the
 // current and the accepted set (Params: a plain struct with operator==,
-// whose members the table names by offset) and answers the four parameter
-// operations and IsParamChanged/AcceptParams from them.
+// whose members the table names by offset, or a shared record whose reader
+// and writer the table names) and answers the four parameter operations and
+// IsParamChanged/AcceptParams from them.
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 
 // Reads the table's keys found in text into set, each with its scanner
 // (FilterParameterText.h); keys not in the text leave their member alone.
-// A record table reads the whole record (every member set) and traces its
-// first malformed key the same way.
 // A key whose number does not fit 32 bits (a double key's: is not finite)
 // is read as absent, and the first such key (the table's, then its own
-// keys) is traced with the filter's name.  E_POINTER for null text, else
-// S_OK.
+// keys) is traced with the filter's name.  A record table reads the whole
+// record with its reader (every member set) and traces the first malformed
+// key the reader names.  E_POINTER for null text, else S_OK.
 HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void* set, const char* filterName);
 // Writes set as the table's text ("Brightness=020, Contrast=000, …", or the
-// record's), then `more` (what the class adds after the tail, such as sizes
-// it computes), when length is greater than the table's minimum and the
-// whole text fits; otherwise writes nothing.  S_OK (E_POINTER for a null buffer that would
-// be written).
+// record's text), then `more` (what the class adds after the tail, such as
+// sizes it computes), when length is greater than the table's minimum and
+// the whole text fits; otherwise writes nothing.  S_OK (E_POINTER for a
+// null buffer that would be written).
 HRESULT WriteTableParameters(const ParameterTable& table, const void* set, char* buffer, int length,
                              const char* more = "");
 // The set of a new filter: every key's default written into set.

@@ -205,6 +205,12 @@ HRESULT CTextFilter::HandleEvent(IAnimMessageStruct* message) {
     return CVeviVevade::HandleEvent(message);
 }
 
+// The text filter's keys follow rules of their own, so it reads and writes
+// them itself: each key is found with its equals sign ("pos=", so that no
+// key matches inside another or inside the text), its number is read as
+// atoi reads it, the font values go through the font record's setters, the
+// shadow colour keeps its low byte, "fname" and "txt" are escaped texts up
+// to the next comma, and the written text's minimum length grows with them.
 HRESULT CTextFilter::SetParameters(const char* text, int /*flag*/) {
     if (text == nullptr) return E_POINTER;
     for (const char* key : kNumberKeys) {
