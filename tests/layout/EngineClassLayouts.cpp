@@ -85,6 +85,9 @@ int main() {
     OZMAR_LAYOUT(PageNavigation<Page::NavigateRequest>);
     OZMAR_LAYOUT(PageEdits);
     OZMAR_LAYOUT(PageScriptBindings);
+    OZMAR_LAYOUT(PageInput);
+    OZMAR_LAYOUT(PageKeys);
+    OZMAR_LAYOUT(PageButtons<Page::OnButtonPlusSavedState>);
     OZMAR_LAYOUT(IPath);
     OZMAR_LAYOUT(ActIPath);
     OZMAR_LAYOUT(LocString);

@@ -12,7 +12,8 @@
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageFront.cpp (the calls forwarded to the navigation,
-// timer, callback, sound, cursor and edit-field services),
+// timer, callback, sound, cursor, edit-field, input, keyboard and button
+// services),
 // PageComponents.cpp (components, drag and drop, child pages by name; the
 // drop target and source are in PageDragDrop.h), PageScripts.cpp (script
 // text compiled at run time) and PageLock.cpp (the page lock and the thread
@@ -20,8 +21,10 @@
 //
 // The page's own data, its place among pages, its screen and its window are
 // fields of Page.  The state of each service is a member of its own, one
-// file per concern: m_input (PageInputState.h: mouse, presses, buttons under
-// the mouse, input focus, click keys), m_buttons (PageButtonState.h),
+// file per concern: m_input (PageInput.h: the mouse-input service: mouse,
+// presses, buttons under the mouse, input focus), m_keys (PageKeys.h: the
+// keyboard service: key routing, click keys), m_buttons (PageButtons.h: the
+// button service: button map and names, retiring, disable-all levels),
 // m_timers (PageTimers.h: the timer and callback service), m_sounds
 // (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
 // service), m_navigation (PageNavigation.h: the navigation service:
@@ -51,12 +54,13 @@
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
-#include "VodororDLL/runtime/pages/PageButtonState.h"
+#include "VodororDLL/runtime/pages/PageButtons.h"
 #include "VodororDLL/runtime/pages/PageComponentState.h"
 #include "VodororDLL/runtime/pages/PageContentState.h"
 #include "VodororDLL/runtime/pages/PageCursors.h"
 #include "VodororDLL/runtime/pages/PageEdits.h"
-#include "VodororDLL/runtime/pages/PageInputState.h"
+#include "VodororDLL/runtime/pages/PageInput.h"
+#include "VodororDLL/runtime/pages/PageKeys.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 #include "VodororDLL/runtime/pages/PageNavigation.h"
 #include "VodororDLL/runtime/pages/PageScriptBindings.h"
@@ -113,6 +117,10 @@ class Page : public DWndClient, public IUnknown {
     friend class PageEdits;
     template <class>
     friend class PageNavigation;
+    friend class PageInput;
+    friend class PageKeys;
+    template <class>
+    friend class PageButtons;
 
 public:
     // Thrown from a page turn: the kill flag (0 when the page window was
@@ -436,19 +444,17 @@ public:
     void ParseStrings(const char* text);
     void ParseSequences(const char* text);
 
-    // ---- Input (PageInput.cpp, PageKeys.cpp, PageScriptSequences.cpp) ------
+    // ---- Input (PageFront.cpp: PageInput, PageKeys; PageScriptSequences.cpp) -
 
-    // The page's mouse position in page coordinates (x from the left, y from
-    // the bottom), as the turn sampled it or the last mouse message gave it.
+    // The mouse position in page coordinates (x from the left, y from the
+    // bottom), as the turn sampled it or the last mouse message gave it.
     void GetMousePos(POINT* point) const;
-    // The top page's page with the input focus.
+    // The top page's page with the input focus, and moving it (null: to
+    // none; 0xDEADBABE clears it without running focus sequences).
     Page* GetActivePage();
-    // Moves the input focus to the page (null: to none; 0xDEADBABE clears it
-    // without running focus sequences), with the edit field that goes with it.
     void SetActivePage(Page* page);
-    // The mouse buttons: 1 when the page took the message, 0 when not.
-    // wParam/lParam as the window message; lParam 0xCAFEBABE uses the stored
-    // mouse position (a press passed on from another page).
+    // The mouse buttons: 1 when the page took the message, 0 when not;
+    // lParam 0xCAFEBABE uses the stored position (a press passed on).
     LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
     LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
     LRESULT OnRButtonDown(WPARAM wParam, LPARAM lParam);
@@ -456,13 +462,12 @@ public:
     void IncreaseNumberOfLDowns() { ++m_input.m_nNumberOfLDowns; }
     int GetNumberOfLDowns() const { return m_input.m_nNumberOfLDowns; }
     int GetNumberOfRDowns() const { return m_input.m_nNumberOfRDowns; }
-    // The button took the left (right) press and holds it until release.
+    // The button that took the left (right) press, until release.
     OnButton* GetLPressedButton() const { return m_input.m_pLPressedButton; }
     OnButton* GetRPressedButton() const { return m_input.m_pRPressedButton; }
     // Enters the button into the buttons under the mouse; exclusive: checks
     // every other one out first.
     void SetButtonIsIn(OnButton* button, bool exclusive);
-    // The buttons whose check-in succeeded and that no check-out took out.
     std::vector<OnButton*>& GetButtonsUnderMouse() { return m_input.m_ButtonsUnderMouse; }
     // The button the mouse entered last (OnButton::CheckIn), forgotten by its
     // check-out and when it leaves the page; null for none.
@@ -472,9 +477,7 @@ public:
     }
     OnButton* GetButtonUnderMouse() const { return m_input.m_pButtonUnderMouse; }
     // The window's key, wheel and character messages, routed to the page
-    // with the input focus, its edit field, its components, its key
-    // sequences and its buttons' click keys.  `handled` stays false for a key
-    // nobody took.
+    // with the input focus; `handled` stays false for a key nobody took.
     void DynaKeyDown(UINT vk, LPARAM lParam, bool& handled);
     void DynaKeyUp(UINT vk, LPARAM lParam);
     void DynaChar(WPARAM ch, LPARAM lParam, bool& handled);
@@ -495,18 +498,13 @@ public:
     // Calls and clears the single-step continuation, if one is set.
     void PerformSingleStep();
     // 0x404: lParam is the token of a waiting script sequence, handed on as
-    // it is (DynaSeq::staticDelayedExecute looks it up; an unknown one does
-    // nothing).
+    // it is (DynaSeq::staticDelayedExecute; an unknown one does nothing).
     void OnEnable(WPARAM wParam, LPARAM lParam);
     // A script sequence waits until the page's window has processed the
-    // messages queued so far: its continuation token goes to the window as
-    // 0x404, after them.  A token that cannot be posted (the window is gone)
-    // is given up, so that its waiting sequence is freed.
+    // messages queued so far: its token goes to the window as 0x404; one
+    // that cannot be posted is given up, so that its sequence is freed.
     void DynaSeqWaitUntilSystemIsReady(LPARAM token);
-    // A scripted button: the declaration's button with its pictures by name
-    // (empty: none), callbacks for the sequences it has, drag data for
-    // limits not all 0, drop functions, matrix and hold-repeat; entered by
-    // name.
+    // A scripted button of the declaration, entered by name (PageButtons).
     OnButton* AddButton(DynaButton* declaration, const char* name, int x, int y, short zOrder, const char* disabledName,
                         const char* inactiveName, const char* activeName, const char* rActiveName,
                         const char* rlActiveName, const char* focusName, const char* maskName, bool keepCursor,
@@ -532,7 +530,7 @@ public:
     void DynaIntoEdit(void* edit);
     void DynaOutofEdit(void* edit);
 
-    // ---- Buttons and menus (PageButtons.cpp) --------------------------------
+    // ---- Buttons and menus (PageFront.cpp: PageButtons, PageMenuState) -------
 
     // A saved entry of a disable-all level: kind 0 a button and its state,
     // kind 1 the top page's edit focus (flag, edit, declaration, active page).
@@ -552,8 +550,8 @@ public:
     // button's callback data.
     using ButtonCallback = void (Page::*)(void*);
 
-    // Enters the button into the button map after every button of its
-    // z-order (so it is hit before them); returns it.
+    // Enters the button after every button of its z-order (so it is hit
+    // before them); returns it.
     OnButton* SetOnButton(OnButton* button);
     // The button of that name; null for a null or empty or unknown name.
     OnButton* GetOnButton(const char* name);
@@ -564,37 +562,32 @@ public:
     // Moves the button after the others of z-order z, for drawing and hits.
     void ChangeZOrderOfButtonTo(const char* name, short z);
     void ChangeZOrderOfButtonTo(OnButton* button, short z);
-    void KillButton(const char* name);
     // Retire a button: it leaves the page's lists at once and is deleted
     // after the turn, so a callback may remove its own button.
+    void KillButton(const char* name);
     void RemoveButton(const char* name);
     void RemoveButton(OnButton* button);
     // Detaches the button, takes it out of the lists and deletes it if it
     // still had this page as owner.
     void RemoveOnButton(OnButton* button);
-    // Takes the button out of the page's button map, name map, pressed and
-    // last-press records, under-mouse list, key maps and saved levels.
+    // Takes the button out of the page's maps, input records, key maps and
+    // saved levels.
     void RemoveOnButtonFromLists(OnButton* button);
-    // Forgets the saved edit-focus entries of a page that ends, on every
-    // disable-all level of this (top) page.
-    void ForgetSavedStatesOfPage(Page* page);
     // Activates the page script's button declaration of that name on this
-    // page (a menu window page looks in the scripts of the pages it opens
-    // from); null, with a trace line, when there is none.
+    // page (a menu window page looks in its owner's script); null, traced,
+    // when there is none.
     OnButton* Button(const char* name);
     // Opens the declared menu of that name (closing an open one of that
     // name first); without a declaration `menu` is kept under the name.
     ActiveMenu* MenuOn(const char* name, ActiveMenu* menu);
-    // The open menu of that name; null when none is open.
     ActiveMenu* FindMenu(const char* name);
-    // Closes the open menu of that name.
     void MenuOff(const char* name);
     // Activate or deactivate the declared dialog or radio group of that name.
     void Dialog(const char* name);
     void KillDialog(const char* name);
     void Radio(const char* name);
     void KillRadio(const char* name);
-    // Counts the button as visible in this animation cycle.
+    // The buttons drawn in this animation cycle.
     void SetButtonIsVisible(OnButton* button);
     void ResetVisibleButtons() { m_input.m_VisibleButtons.clear(); }
     const std::vector<OnButton*>& GetVisibleButtons() const { return m_input.m_VisibleButtons; }
@@ -837,7 +830,8 @@ protected:
     Page** m_ppPageSlot = nullptr;
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
-    PageInputState m_input;
+    PageInput m_input{this};
+    PageKeys m_keys{this};
     PageComponentState m_components;
     PageScriptBindings m_script{this};
     std::list<void*> m_UnusedList;
@@ -849,7 +843,7 @@ protected:
     PageCommonObjectCollection* m_pCommonObjects = nullptr;
     PageTimers<TimerCallback> m_timers{this};
     DWORD m_dwMaxWait = 1000;
-    PageButtonState<OnButtonPlusSavedState> m_buttons;
+    PageButtons<OnButtonPlusSavedState> m_buttons{this};
     PageCursors m_cursor{this};
     IPath* m_pPath = nullptr;
     int m_nExitCode = 0;
@@ -871,26 +865,6 @@ protected:
     static bool bPageIsBeingDestructedFlag;
 
 private:
-    // Held buttons: the repeat of a held left press and the drag starts
-    // (PageInput.cpp), child pages first.
-    void CheckInOutPart2();
-    // The mouse position of a left (right) button message, from lParam or the
-    // stored position (PageInput.cpp).
-    void LButtonPosition(LPARAM lParam, int* x, int* y);
-    // A page shown through a child-page button with an object: its mouse
-    // position from its mother's (false for any other page).
-    bool MousePositionFromMother(int* x, int* y) const;
-    // The rows of page coordinates: the screen's height, else the client
-    // area's.
-    long WindowRowsHeight() const;
-    void RButtonPosition(LPARAM lParam, int* x, int* y);
-    // The first button under the point in hit order that is enabled there and
-    // takes the left (right) press; null for none.
-    OnButton* HitButton(int x, int y, bool right);
-    // The edit field's key, character or wheel result: its text into the
-    // text map of `textPage` (empty: the name goes), and its Enter sequence
-    // when the field ended the input (PageKeys.cpp).
-    void AfterEditInput(int result, TextEdit* edit, Page* textPage);
     // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
     // with `idle` it first waits for one up to the wait the last turn
     // computed.
@@ -900,7 +874,6 @@ private:
     void HandleWindowMessage(Page* owner, MSG& message);
     // (CheckTimers, the timer service, is public with the timers.)
     void CheckCallbacks();
-    void DeleteButtons();
     void Close(WPARAM wParam, LPARAM lParam);
     // Places a window page's window where the page wants it.
     void PlaceOwnWindow(HWND window);

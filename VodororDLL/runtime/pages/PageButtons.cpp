@@ -1,8 +1,11 @@
-// The page's buttons: the z-ordered button map and the name map, retiring
-// buttons, nested disable-all levels, the visible and under-mouse buttons,
-// the last presses, and the open menus.
+#include "VodororDLL/runtime/pages/PageButtons.h"
+
+// The page's buttons: the z-ordered button map and the name map, scripted
+// buttons, retiring buttons, nested disable-all levels, and the script's
+// button, dialog and radio declarations by name.
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
@@ -10,20 +13,31 @@
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/scripts/menus/ActiveMenu.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/dialogs/DynaDialog.h"
-#include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/widgets/buttons/CommonObjectButton.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 
 constexpr LONG kDisabledPageTag = static_cast<LONG>(0xDEADCAFEu);
 
 bool IsDisabledState(int state) { return state == OnButton::Disabled || state == OnButton::DisabledOut; }
+
+bool ButtonHasLeftRepeat(DynaButton* declaration) {
+    return declaration->GetDownInitialDelay() != 0 || declaration->GetDownDelay() != 0;
+}
+
+bool ButtonHasRightRepeat(DynaButton* declaration) {
+    return declaration->GetRDownInitialDelay() != 0 || declaration->GetRDownDelay() != 0;
+}
+
+const char* PictureNameOrNull(const char* name) { return name != nullptr && *name != '\0' ? name : nullptr; }
 
 }  // namespace
 
@@ -40,150 +54,151 @@ Page::OnButtonPlusSavedState::OnButtonPlusSavedState(TextEdit* edit, DynaEditBas
 
 // ---- The button map ----------------------------------------------------------
 
-OnButton* Page::SetOnButton(OnButton* button) {
+template <class SavedState>
+OnButton* PageButtons<SavedState>::Enter(OnButton* button) {
     // upper_bound: after every button of the same z-order, so hit tests
     // (which walk the map backwards) find the newest first.
     const short z = static_cast<short>(button->GetZOrder());
-    m_buttons.m_Buttons.insert(m_buttons.m_Buttons.upper_bound(z), {z, button});
+    this->m_Buttons.insert(this->m_Buttons.upper_bound(z), {z, button});
     return button;
 }
 
-OnButton* Page::SetOnButton(int x, int y, short zOrder, ActiveObject* object, const char* disabledName,
-                            Picture* disabled, const char* inactiveName, Picture* inactive, const char* activeName,
-                            Picture* active, const char* rActiveName, Picture* rActive, const char* rlActiveName,
-                            Picture* rlActive, const char* focusName, Picture* focus, const char* maskName,
-                            Picture* mask, void* callbackData, ButtonCallback down, ButtonCallback rDown,
-                            ButtonCallback click, ButtonCallback rClick, ButtonCallback doubleClick,
-                            ButtonCallback doubleRClick, ButtonCallback cancelClick, ButtonCallback cancelRClick,
-                            ButtonCallback into, ButtonCallback outof, ButtonCallback cancelDrag, bool keepCursor) {
-    auto* button = new OnButton(this, x, y, zOrder, object, disabledName, disabled, inactiveName, inactive, activeName,
-                                active, rActiveName, rActive, rlActiveName, rlActive, focusName, focus, maskName, mask,
-                                callbackData, down, rDown, click, rClick, doubleClick, doubleRClick, cancelClick,
-                                cancelRClick, into, outof, cancelDrag, keepCursor);
-    return SetOnButton(button);
-}
-
-OnButton* Page::GetOnButton(const char* name) {
+template <class SavedState>
+OnButton* PageButtons<SavedState>::Find(const char* name) const {
     if (name == nullptr || *name == '\0') return nullptr;
-    const auto found = m_buttons.m_NamedButtons.find(name);
-    return found == m_buttons.m_NamedButtons.end() ? nullptr : found->second;
+    const auto found = this->m_NamedButtons.find(name);
+    return found == this->m_NamedButtons.end() ? nullptr : found->second;
 }
 
-void Page::EnableButton(const char* name) {
-    if (OnButton* button = GetOnButton(name)) button->SetState(OnButton::Inactive);
+template <class SavedState>
+void PageButtons<SavedState>::Enable(const char* name) {
+    if (OnButton* button = Find(name)) button->SetState(OnButton::Inactive);
 }
 
-void Page::DisableButton(const char* name) {
-    if (OnButton* button = GetOnButton(name)) {
+template <class SavedState>
+void PageButtons<SavedState>::Disable(const char* name) {
+    if (OnButton* button = Find(name)) {
         button->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         button->SetState(OnButton::Disabled);
     }
 }
 
-void Page::SetButtonPressed(const char* name, int pressed) {
-    if (OnButton* button = GetOnButton(name)) {
+template <class SavedState>
+void PageButtons<SavedState>::SetPressed(const char* name, int pressed) {
+    if (OnButton* button = Find(name)) {
         button->SetPressed(pressed);
     } else {
         QVDebugMonitor("VodororDLL_Page", "Button %s not found!", name != nullptr ? name : "");
     }
 }
 
-void Page::MoveButtonTo(const char* name, int x, int y) {
-    if (OnButton* button = GetOnButton(name)) button->MoveTo(x, y);
+template <class SavedState>
+void PageButtons<SavedState>::MoveTo(const char* name, int x, int y) {
+    if (OnButton* button = Find(name)) button->MoveTo(x, y);
 }
 
-void Page::ChangeZOrderOfButtonTo(const char* name, short z) {
-    if (OnButton* button = GetOnButton(name)) ChangeZOrderOfButtonTo(button, z);
-}
-
-void Page::ChangeZOrderOfButtonTo(OnButton* button, short z) {
+template <class SavedState>
+void PageButtons<SavedState>::ChangeZOrder(OnButton* button, short z) {
     const short old = static_cast<short>(button->GetZOrder());
-    for (auto entry = m_buttons.m_Buttons.lower_bound(old); entry != m_buttons.m_Buttons.end() && entry->first == old;
+    for (auto entry = this->m_Buttons.lower_bound(old); entry != this->m_Buttons.end() && entry->first == old;
          ++entry) {
         if (entry->second == button) {
-            m_buttons.m_Buttons.erase(entry);
+            this->m_Buttons.erase(entry);
             break;
         }
     }
     ActiveObject* object = button->GetActObj();
     if (object != nullptr && object->GetZOrder() == z) object->PutToFrontWithinSameZOrder();
     button->ChangeZOrder(z);
-    SetOnButton(button);
+    Enter(button);
 }
 
 // ---- Retiring buttons ----------------------------------------------------------
 
-void Page::KillButton(const char* name) { RemoveButton(name); }
-
-void Page::RemoveButton(const char* name) {
-    if (OnButton* button = GetOnButton(name)) RemoveButton(button);
-}
-
-void Page::RemoveButton(OnButton* button) {
-    if (button == nullptr || !m_buttons.m_ButtonsToDelete.insert(button).second) return;
-    RemoveOnButtonFromLists(button);
+template <class SavedState>
+void PageButtons<SavedState>::Retire(OnButton* button) {
+    if (button == nullptr || !this->m_ButtonsToDelete.insert(button).second) return;
+    RemoveFromLists(button);
     button->ClearPagePtr();
     button->SetState(OnButton::Hidden);
     if (ActiveObject* object = button->GetActObj()) object->SetKillflag(2);
 }
 
-void Page::RemoveOnButton(OnButton* button) {
+template <class SavedState>
+void PageButtons<SavedState>::Remove(OnButton* button) {
     const bool hadPage = button->ClearPagePtr() != nullptr;
-    RemoveOnButtonFromLists(button);
+    RemoveFromLists(button);
     if (hadPage) {
-        m_buttons.m_ButtonsToDelete.erase(button);
+        this->m_ButtonsToDelete.erase(button);
         delete button;
     }
 }
 
-void Page::RemoveOnButtonFromLists(OnButton* button) {
-    if (m_input.m_pLPressedButton == button) m_input.m_pLPressedButton = nullptr;
-    if (m_input.m_pRPressedButton == button) m_input.m_pRPressedButton = nullptr;
-    if (m_input.m_pLastLButton == button) m_input.m_pLastLButton = nullptr;
-    if (m_input.m_pLastRButton == button) m_input.m_pLastRButton = nullptr;
+template <class SavedState>
+void PageButtons<SavedState>::RemoveFromLists(OnButton* button) {
+    m_pPage->m_input.ForgetButton(button);
 
     const short z = static_cast<short>(button->GetZOrder());
-    auto entry = std::find_if(m_buttons.m_Buttons.lower_bound(z), m_buttons.m_Buttons.end(),
+    auto entry = std::find_if(this->m_Buttons.lower_bound(z), this->m_Buttons.end(),
                               [button](const auto& pair) { return pair.second == button; });
-    if (entry == m_buttons.m_Buttons.end()) {
+    if (entry == this->m_Buttons.end()) {
         // A button whose z-order changed without the map knowing.
-        entry = std::find_if(m_buttons.m_Buttons.begin(), m_buttons.m_Buttons.end(),
+        entry = std::find_if(this->m_Buttons.begin(), this->m_Buttons.end(),
                              [button](const auto& pair) { return pair.second == button; });
     }
-    if (entry != m_buttons.m_Buttons.end()) m_buttons.m_Buttons.erase(entry);
+    if (entry != this->m_Buttons.end()) this->m_Buttons.erase(entry);
 
-    // Searched from the end; the last entry takes the place of the one gone.
-    for (auto entry = m_input.m_ButtonsUnderMouse.rbegin(); entry != m_input.m_ButtonsUnderMouse.rend(); ++entry) {
-        if (*entry == button) {
-            *entry = m_input.m_ButtonsUnderMouse.back();
-            m_input.m_ButtonsUnderMouse.pop_back();
-            break;
-        }
-    }
-    ForgetButtonUnderMouse(button);
-    m_input.m_VisibleButtons.erase(
-        std::remove(m_input.m_VisibleButtons.begin(), m_input.m_VisibleButtons.end(), button),
-        m_input.m_VisibleButtons.end());
-
-    const CString clickKey = button->GetKeyClick();
-    if (!clickKey.IsEmpty()) m_input.m_ClickKeys.RemoveKey(clickKey);
-    const CString rClickKey = button->GetKeyRClick();
-    if (!rClickKey.IsEmpty()) m_input.m_RClickKeys.RemoveKey(rClickKey);
+    m_pPage->m_keys.ForgetButton(button);
 
     if (button->GetMapIteratorInPageValid()) {
-        m_buttons.m_NamedButtons.erase(button->GetMapIteratorInPage());
+        this->m_NamedButtons.erase(button->GetMapIteratorInPage());
         button->ClearMapIteratorInPage();
     }
 
-    for (auto& level : m_buttons.m_ButtonStateStack) {
-        level.remove_if(
-            [button](const OnButtonPlusSavedState& saved) { return saved.m_nKind == 0 && saved.m_pButton == button; });
+    for (auto& level : this->m_ButtonStateStack) {
+        level.remove_if([button](const SavedState& saved) { return saved.m_nKind == 0 && saved.m_pButton == button; });
     }
 }
 
-void Page::ForgetSavedStatesOfPage(Page* page) {
-    for (auto& level : m_buttons.m_ButtonStateStack) {
-        for (OnButtonPlusSavedState& saved : level) {
+template <class SavedState>
+void PageButtons<SavedState>::DeleteRetired() {
+    for (Page* child : m_pPage->m_ChildPages) {
+        if (child != nullptr) child->m_buttons.DeleteRetired();
+    }
+    std::set<OnButton*> buttons;
+    buttons.swap(this->m_ButtonsToDelete);
+    for (OnButton* button : buttons) button->Kill();
+}
+
+template <class SavedState>
+void PageButtons<SavedState>::DestroyAll() {
+    // The buttons of child pages stay: each child retires its own when it
+    // ends (the destructor kills the children).
+    std::set<OnButton*> childButtons;
+    for (Page* child : m_pPage->m_ChildPages) {
+        if (child != nullptr && child->m_pMyOnButton != nullptr) childButtons.insert(child->m_pMyOnButton);
+    }
+    const std::multimap<short, OnButton*> buttons = this->m_Buttons;
+    for (const auto& [z, button] : buttons) {
+        if (childButtons.count(button) != 0) continue;
+        const bool hadPage = button->ClearPagePtr();
+        RemoveFromLists(button);
+        if (hadPage) delete button;
+    }
+    for (OnButton* button : this->m_ButtonsToDelete) button->Kill();
+    this->m_ButtonsToDelete.clear();
+}
+
+template <class SavedState>
+void PageButtons<SavedState>::ForgetDeclaration(DynaButton* declaration) {
+    m_pPage->m_keys.ForgetDeclaration(declaration);
+    this->m_GoneDeclarations.insert(declaration);
+}
+
+template <class SavedState>
+void PageButtons<SavedState>::ForgetSavedStatesOf(Page* page) {
+    for (auto& level : this->m_ButtonStateStack) {
+        for (SavedState& saved : level) {
             if (saved.m_nKind != 1) continue;
             if (saved.m_pActivePage == page) saved.m_pActivePage = nullptr;
             // The page's edit fields go with it.
@@ -200,58 +215,64 @@ void Page::ForgetSavedStatesOfPage(Page* page) {
 
 // ---- Disable-all levels ----------------------------------------------------------
 
-void Page::DisableAllButtons() {
-    if (IsPageWindow(m_hWnd)) {
-        EnableWindow(m_hWnd, FALSE);
-    } else if (m_hWnd != nullptr) {
-        SetWindowLongA(m_hWnd, GWL_USERDATA, kDisabledPageTag);
+template <class SavedState>
+void PageButtons<SavedState>::DisableAll() {
+    Page* page = m_pPage;
+    if (IsPageWindow(page->m_hWnd)) {
+        EnableWindow(page->m_hWnd, FALSE);
+    } else if (page->m_hWnd != nullptr) {
+        SetWindowLongA(page->m_hWnd, GWL_USERDATA, kDisabledPageTag);
     }
-    for (Page* child : std::list<Page*>(m_ChildPages)) {
+    for (Page* child : std::list<Page*>(page->m_ChildPages)) {
         if (child != nullptr) child->DisableAllButtons();
     }
 
-    m_buttons.m_ButtonStateStack.emplace_front();
+    this->m_ButtonStateStack.emplace_front();
     // A check-out calls the button's Outof, which may retire buttons: walk a
     // copy and skip those retired meanwhile.
     std::vector<OnButton*> buttons;
-    buttons.reserve(m_buttons.m_Buttons.size());
-    for (const auto& [z, button] : m_buttons.m_Buttons) buttons.push_back(button);
+    buttons.reserve(this->m_Buttons.size());
+    for (const auto& [z, button] : this->m_Buttons) buttons.push_back(button);
     for (OnButton* button : buttons) {
-        if (m_buttons.m_ButtonsToDelete.count(button) != 0 || button->GetState() == OnButton::Hidden) continue;
-        m_buttons.m_ButtonStateStack.front().emplace_back(button);
+        if (this->m_ButtonsToDelete.count(button) != 0 || button->GetState() == OnButton::Hidden) continue;
+        this->m_ButtonStateStack.front().emplace_back(button);
         button->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         if (!IsDisabledState(button->GetState())) button->SetState(OnButton::Suspended);
     }
 
-    if (GetTopPage() == this) {
-        m_buttons.m_ButtonStateStack.front().emplace_back(m_edits.m_pCurTextEdit, m_edits.m_pCurDynaEdit,
-                                                          m_edits.m_bEditFocus, m_input.m_pActivePage);
-        if (m_edits.m_pCurTextEdit != nullptr) m_edits.m_pCurTextEdit->SetInactive();
-        m_edits.m_pCurTextEdit = nullptr;
-        m_edits.m_pCurDynaEdit = nullptr;
-        m_edits.m_bEditFocus = false;
-        if (Page* active = m_input.m_pActivePage) {
-            m_input.m_pActivePage = nullptr;
+    if (page->GetTopPage() == page) {
+        PageEdits& edits = page->m_edits;
+        PageInput& input = page->m_input;
+        this->m_ButtonStateStack.front().emplace_back(edits.m_pCurTextEdit, edits.m_pCurDynaEdit, edits.m_bEditFocus,
+                                                      input.m_pActivePage);
+        if (edits.m_pCurTextEdit != nullptr) edits.m_pCurTextEdit->SetInactive();
+        edits.m_pCurTextEdit = nullptr;
+        edits.m_pCurDynaEdit = nullptr;
+        edits.m_bEditFocus = false;
+        if (Page* active = input.m_pActivePage) {
+            input.m_pActivePage = nullptr;
             active->RunNoFocusSequence();
         }
     }
 }
 
-void Page::EnableAllButtons() {
-    if (IsPageWindow(m_hWnd)) {
-        EnableWindow(m_hWnd, TRUE);
-    } else if (m_hWnd != nullptr) {
-        SetWindowLongA(m_hWnd, GWL_USERDATA, 0);
+template <class SavedState>
+void PageButtons<SavedState>::EnableAll() {
+    Page* page = m_pPage;
+    if (IsPageWindow(page->m_hWnd)) {
+        EnableWindow(page->m_hWnd, TRUE);
+    } else if (page->m_hWnd != nullptr) {
+        SetWindowLongA(page->m_hWnd, GWL_USERDATA, 0);
     }
-    for (Page* child : std::list<Page*>(m_ChildPages)) {
+    for (Page* child : std::list<Page*>(page->m_ChildPages)) {
         if (child != nullptr) child->EnableAllButtons();
     }
-    if (m_buttons.m_ButtonStateStack.empty()) return;
+    if (this->m_ButtonStateStack.empty()) return;
 
     // The level leaves the stack first: what its entries run cannot change it.
-    std::list<OnButtonPlusSavedState> level = std::move(m_buttons.m_ButtonStateStack.front());
-    m_buttons.m_ButtonStateStack.pop_front();
-    for (const OnButtonPlusSavedState& saved : level) {
+    std::list<SavedState> level = std::move(this->m_ButtonStateStack.front());
+    this->m_ButtonStateStack.pop_front();
+    for (const SavedState& saved : level) {
         if (saved.m_nKind == 0) {
             OnButton* button = saved.m_pButton;
             // A button retired since the level was saved left the level then.
@@ -262,69 +283,152 @@ void Page::EnableAllButtons() {
                 button->SetState(OnButton::Inactive);
             }
         } else {
-            m_edits.m_pCurTextEdit = saved.m_pTextEdit;
-            m_edits.m_pCurDynaEdit = saved.m_pDynaEdit;
-            m_edits.m_bEditFocus = saved.m_bEditFocus;
-            if (m_edits.m_pCurTextEdit != nullptr) m_edits.m_pCurTextEdit->SetActive();
-            m_input.m_pActivePage = saved.m_pActivePage;
-            if (m_input.m_pActivePage != nullptr) m_input.m_pActivePage->RunFocusSequence();
+            PageEdits& edits = page->m_edits;
+            edits.m_pCurTextEdit = saved.m_pTextEdit;
+            edits.m_pCurDynaEdit = saved.m_pDynaEdit;
+            edits.m_bEditFocus = saved.m_bEditFocus;
+            if (edits.m_pCurTextEdit != nullptr) edits.m_pCurTextEdit->SetActive();
+            page->m_input.m_pActivePage = saved.m_pActivePage;
+            if (saved.m_pActivePage != nullptr) saved.m_pActivePage->RunFocusSequence();
         }
     }
 }
 
-// ---- Visible buttons, buttons under the mouse, last presses -------------------
-
-void Page::SetButtonIsVisible(OnButton* button) {
-    // Room for every button of the map and ten more, grown when a cycle
-    // shows more than that.
-    if (m_input.m_VisibleButtons.capacity() == 0) m_input.m_VisibleButtons.reserve(m_buttons.m_Buttons.size() + 10);
-    m_input.m_VisibleButtons.push_back(button);
-}
-
-void Page::GetLastPressPosition(bool right, int* x, int* y) const {
-    *x = right ? m_input.m_nLastRX : m_input.m_nLastLX;
-    *y = right ? m_input.m_nLastRY : m_input.m_nLastLY;
-}
-
 // ---- Declarations by name --------------------------------------------------------
 
-OnButton* Page::Button(const char* name) {
+template <class SavedState>
+OnButton* PageButtons<SavedState>::Activate(const char* name) {
     // A menu window page shows the buttons of the page it belongs to.
-    Page* owner = this;
+    Page* owner = m_pPage;
     while (owner->IsMenuPage() && owner->m_pMotherPage != nullptr) owner = owner->m_pMotherPage;
     DynaButton* declaration = owner->m_pDynaPage != nullptr ? owner->m_pDynaPage->SearchButton(name) : nullptr;
     if (declaration == nullptr) {
         QVDebugMonitor("VodororDLL_Page", "Button %s not found!", name != nullptr ? name : "");
         return nullptr;
     }
-    return declaration->Activate(this);
+    return declaration->Activate(m_pPage);
 }
 
-void Page::Dialog(const char* name) {
-    if (DynaDialog* dialog = m_pDynaPage != nullptr ? m_pDynaPage->SearchDialog(name) : nullptr) dialog->Activate(this);
+template <class SavedState>
+OnButton* PageButtons<SavedState>::AddScripted(DynaButton* declaration, const char* name, int x, int y, short zOrder,
+                                               const char* disabledName, const char* inactiveName,
+                                               const char* activeName, const char* rActiveName,
+                                               const char* rlActiveName, const char* focusName, const char* maskName,
+                                               bool keepCursor, const char* matrixName, const char* dragGroup,
+                                               const char* rDragGroup, short minX, short minY, short maxX, short maxY,
+                                               short rMinX, short rMinY, short rMaxX, short rMaxY) {
+    using Callback = Page::ButtonCallback;
+    Page* page = m_pPage;
+    // Callbacks only for the sequences the declaration has.
+    auto callback = [](DynaSeq* sequence, Callback function) { return sequence != nullptr ? function : nullptr; };
+    const bool inOrOut = declaration->GetInSeq() != nullptr || declaration->GetOutSeq() != nullptr;
+    // A new declaration may stand where a deleted one stood.
+    this->m_GoneDeclarations.erase(declaration);
+    OnButton* button = page->SetOnButton(
+        x, y, zOrder, nullptr, PictureNameOrNull(disabledName), nullptr, PictureNameOrNull(inactiveName), nullptr,
+        PictureNameOrNull(activeName), nullptr, PictureNameOrNull(rActiveName), nullptr,
+        PictureNameOrNull(rlActiveName), nullptr, PictureNameOrNull(focusName), nullptr, PictureNameOrNull(maskName),
+        nullptr, declaration, callback(declaration->GetDownSeq(), &Page::DynaDown),
+        callback(declaration->GetRDownSeq(), &Page::DynaRDown), callback(declaration->GetClickSeq(), &Page::DynaClick),
+        callback(declaration->GetRClickSeq(), &Page::DynaRClick),
+        callback(declaration->GetDoubleClickSeq(), &Page::DynaDoubleClick),
+        callback(declaration->GetRDoubleClickSeq(), &Page::DynaDoubleRClick),
+        callback(declaration->GetCancelClickSeq(), &Page::DynaCancelClick),
+        callback(declaration->GetCancelRClickSeq(), &Page::DynaCancelRClick), inOrOut ? &Page::DynaInto : nullptr,
+        inOrOut ? &Page::DynaOutof : nullptr, callback(declaration->GetCancelDragSeq(), &Page::DynaCancelDrag),
+        keepCursor);
+    button->SetDynaButton(declaration);
+
+    if (minX != 0 || minY != 0 || maxX != 0 || maxY != 0) {
+        TransformMatrix* matrix =
+            dragGroup != nullptr && *dragGroup != '\0' ? page->GetTransformMatrix(dragGroup) : nullptr;
+        button->SetDragData(new OnButton::DragData(matrix, minX, minY, maxX, maxY, OnButton::DragData::kNoScreenLimit));
+    }
+    if (rMinX != 0 || rMinY != 0 || rMaxX != 0 || rMaxY != 0) {
+        TransformMatrix* matrix =
+            rDragGroup != nullptr && *rDragGroup != '\0' ? page->GetTransformMatrix(rDragGroup) : nullptr;
+        button->SetRDragData(
+            new OnButton::DragData(matrix, rMinX, rMinY, rMaxX, rMaxY, OnButton::DragData::kNoScreenLimit));
+    }
+    if (declaration->GetCheckDragDropFunc() != nullptr || declaration->GetDoDragDropFunc() != nullptr) {
+        button->SetOLEDragAndDropData(new OnButton::OLEDragAndDropData(
+            declaration->GetCheckDragDropFunc(), declaration->GetCheckDragDropFuncParm(),
+            declaration->GetDoDragDropFunc(), declaration->GetDoDragDropFuncParm(), page));
+    }
+
+    // The name now reaches the new button; an earlier one of the name stays
+    // on the page without its name.
+    const CString key = name != nullptr ? name : "";
+    const auto earlier = this->m_NamedButtons.find(key);
+    if (earlier != this->m_NamedButtons.end()) earlier->second->ClearMapIteratorInPage();
+    auto entry = this->m_NamedButtons.insert_or_assign(key, button).first;
+    button->SetMapIteratorInPage(entry);
+
+    if (matrixName != nullptr && *matrixName != '\0' && button->GetActObj() != nullptr) {
+        button->GetActObj()->SetTransformMatrix(page->GetTransformMatrix(matrixName));
+    }
+
+    // Hold-repeat: a widget over the button sends the page's widget
+    // collection the declaration while the mouse button is held.
+    const bool leftRepeat = ButtonHasLeftRepeat(declaration);
+    const bool rightRepeat = ButtonHasRightRepeat(declaration);
+    if (leftRepeat || rightRepeat) {
+        auto* widget = new CommonObjectButton(page->m_pEventManager, button);
+        const LONG target = page->m_pCommonObjects != nullptr ? page->m_pCommonObjects->GetID() : 0;
+        if (leftRepeat && declaration->GetDownSeq() != nullptr) {
+            widget->RequestTriggerEvents(target, PageCommonObjectCollection::kHoldRepeat,
+                                         reinterpret_cast<LONG_PTR>(declaration), declaration->GetDownInitialDelay(),
+                                         declaration->GetDownDelay());
+        }
+        if (rightRepeat && declaration->GetRDownSeq() != nullptr) {
+            widget->RequestRTriggerEvents(target, PageCommonObjectCollection::kRightHoldRepeat,
+                                          reinterpret_cast<LONG_PTR>(declaration), declaration->GetRDownInitialDelay(),
+                                          declaration->GetRDownDelay());
+        }
+    }
+    return button;
 }
 
-void Page::KillDialog(const char* name) {
-    if (DynaDialog* dialog = m_pDynaPage != nullptr ? m_pDynaPage->SearchDialog(name) : nullptr) {
-        dialog->Deactivate(this);
+template <class SavedState>
+void PageButtons<SavedState>::DragRegion(const char* name, bool right, bool* has, int* minX, int* minY, int* maxX,
+                                         int* maxY) const {
+    DynaButton* declaration = m_pPage->m_pDynaPage != nullptr ? m_pPage->m_pDynaPage->SearchButton(name) : nullptr;
+    *has = false;
+    if (declaration == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Button %s not found!", name != nullptr ? name : "");
+        return;
+    }
+    const CString group = right ? declaration->GetRDragGroupName(m_pPage) : declaration->GetDragGroupName(m_pPage);
+    if (group.IsEmpty()) return;
+    *has = true;
+    *minX = right ? declaration->GetRDragMinX() : declaration->GetDragMinX();
+    *minY = right ? declaration->GetRDragMinY() : declaration->GetDragMinY();
+    *maxX = right ? declaration->GetRDragMaxX() : declaration->GetDragMaxX();
+    *maxY = right ? declaration->GetRDragMaxY() : declaration->GetDragMaxY();
+}
+
+template <class SavedState>
+void PageButtons<SavedState>::Dialog(const char* name, bool on) {
+    DynaPage* script = m_pPage->m_pDynaPage;
+    DynaDialog* dialog = script != nullptr ? script->SearchDialog(name) : nullptr;
+    if (dialog == nullptr) return;
+    if (on) {
+        dialog->Activate(m_pPage);
+    } else {
+        dialog->Deactivate(m_pPage);
     }
 }
 
-void Page::Radio(const char* name) {
-    if (DynaRadio* radio = m_pDynaPage != nullptr ? m_pDynaPage->SearchRadio(name) : nullptr) radio->Activate(this);
+template <class SavedState>
+void PageButtons<SavedState>::Radio(const char* name, bool on) {
+    DynaPage* script = m_pPage->m_pDynaPage;
+    DynaRadio* radio = script != nullptr ? script->SearchRadio(name) : nullptr;
+    if (radio == nullptr) return;
+    if (on) {
+        radio->Activate(m_pPage);
+    } else {
+        radio->Deactivate(m_pPage);
+    }
 }
 
-void Page::KillRadio(const char* name) {
-    if (DynaRadio* radio = m_pDynaPage != nullptr ? m_pDynaPage->SearchRadio(name) : nullptr) radio->Deactivate(this);
-}
-
-// ---- Menus -------------------------------------------------------------------
-
-ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
-    DynaMenu* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchMenu(name != nullptr ? name : "") : nullptr;
-    return m_menus.Open(this, declaration, name, menu);
-}
-
-ActiveMenu* Page::FindMenu(const char* name) { return m_menus.Find(name); }
-
-void Page::MenuOff(const char* name) { m_menus.Close(name); }
+template class PageButtons<Page::OnButtonPlusSavedState>;

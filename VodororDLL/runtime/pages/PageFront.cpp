@@ -1,11 +1,13 @@
-// Page's front to its timer, callback, sound, cursor, edit-field and
-// navigation services and its node callbacks by name (PageTimers,
-// PageSounds, PageCursors, PageEdits, PageScriptBindings, PageNavigation):
-// the page's public calls forward to them;
-// the page's callback sequences stay here.
+// Page's front to its timer, callback, sound, cursor, edit-field,
+// navigation, input, keyboard and button services and its node callbacks by
+// name (PageTimers, PageSounds, PageCursors, PageEdits, PageScriptBindings,
+// PageNavigation, PageInput, PageKeys, PageButtons): the page's public calls
+// and its window-message handlers forward to them; the page's callback
+// sequences stay here.
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
@@ -270,3 +272,156 @@ void Page::LeavePage() { m_navigation.Leave(); }
 void Page::Deactivate(SoundServer* sounds) { m_navigation.Deactivate(sounds); }
 
 void Page::Reactivate(SoundServer* sounds, LiveScreen* previous) { m_navigation.Reactivate(sounds, previous); }
+
+// ---- Mouse input (PageInput) ---------------------------------------------------
+
+void Page::GetMousePos(POINT* point) const { *point = m_input.MousePosition(); }
+
+LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) { return m_input.LButtonDown(wParam, lParam); }
+
+LRESULT Page::OnLButtonUp(WPARAM wParam, LPARAM lParam) { return m_input.LButtonUp(wParam, lParam); }
+
+LRESULT Page::OnRButtonDown(WPARAM wParam, LPARAM lParam) { return m_input.RButtonDown(wParam, lParam); }
+
+LRESULT Page::OnRButtonUp(WPARAM wParam, LPARAM lParam) { return m_input.RButtonUp(wParam, lParam); }
+
+void Page::OnLButtonDown(WPARAM wParam, LPARAM lParam, bool& handled) { handled = OnLButtonDown(wParam, lParam) != 0; }
+
+void Page::OnLButtonUp(WPARAM wParam, LPARAM lParam, bool& handled) { handled = OnLButtonUp(wParam, lParam) != 0; }
+
+void Page::OnRButtonDown(WPARAM wParam, LPARAM lParam, bool& handled) { handled = OnRButtonDown(wParam, lParam) != 0; }
+
+void Page::OnRButtonUp(WPARAM wParam, LPARAM lParam, bool& handled) { handled = OnRButtonUp(wParam, lParam) != 0; }
+
+void Page::NotifyDown() {}
+
+void Page::SetButtonIsIn(OnButton* button, bool exclusive) { m_input.SetButtonIsIn(button, exclusive); }
+
+void Page::SetButtonIsVisible(OnButton* button) { m_input.SetButtonIsVisible(button); }
+
+void Page::GetLastPressPosition(bool right, int* x, int* y) const {
+    *x = right ? m_input.m_nLastRX : m_input.m_nLastLX;
+    *y = right ? m_input.m_nLastRY : m_input.m_nLastLY;
+}
+
+void Page::CheckInOut() { m_input.CheckInOut(); }
+
+Page* Page::GetActivePage() { return m_input.ActivePage(); }
+
+void Page::SetActivePage(Page* page) { m_input.SetActivePage(page); }
+
+// ---- Keys (PageKeys) -----------------------------------------------------------
+
+void Page::DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled) {
+    DynaKeyDown(static_cast<UINT>(key), lParam, handled);
+}
+
+void Page::DynaKeyUp(WPARAM key, LPARAM lParam, bool&) { DynaKeyUp(static_cast<UINT>(key), lParam); }
+
+void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) { m_keys.KeyDown(vk, lParam, handled); }
+
+void Page::DynaKeyDown(UINT vk, LPARAM, bool& handled, int keyCode) { m_keys.RunKeySequence(vk, keyCode, handled); }
+
+void Page::DynaKeyUp(UINT vk, LPARAM lParam) { m_keys.KeyUp(vk, lParam); }
+
+void Page::DynaChar(WPARAM ch, LPARAM lParam, bool& handled) { m_keys.Char(ch, lParam, handled); }
+
+void Page::DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) { m_keys.MouseWheel(wParam, lParam, handled); }
+
+void Page::ActivateButtonClickKey(const char* key, DynaButton* button) { m_keys.BindClick(key, button); }
+
+void Page::ActivateButtonRClickKey(const char* key, DynaButton* button) { m_keys.BindRClick(key, button); }
+
+void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) { m_keys.Click(vk, handled); }
+
+void Page::ExecuteButtonKeyRClick(UINT vk, LPARAM, bool& handled) { m_keys.RClick(vk, handled); }
+
+// ---- Buttons (PageButtons) -------------------------------------------------------
+
+OnButton* Page::SetOnButton(OnButton* button) { return m_buttons.Enter(button); }
+
+OnButton* Page::SetOnButton(int x, int y, short zOrder, ActiveObject* object, const char* disabledName,
+                            Picture* disabled, const char* inactiveName, Picture* inactive, const char* activeName,
+                            Picture* active, const char* rActiveName, Picture* rActive, const char* rlActiveName,
+                            Picture* rlActive, const char* focusName, Picture* focus, const char* maskName,
+                            Picture* mask, void* callbackData, ButtonCallback down, ButtonCallback rDown,
+                            ButtonCallback click, ButtonCallback rClick, ButtonCallback doubleClick,
+                            ButtonCallback doubleRClick, ButtonCallback cancelClick, ButtonCallback cancelRClick,
+                            ButtonCallback into, ButtonCallback outof, ButtonCallback cancelDrag, bool keepCursor) {
+    return m_buttons.Enter(new OnButton(this, x, y, zOrder, object, disabledName, disabled, inactiveName, inactive,
+                                        activeName, active, rActiveName, rActive, rlActiveName, rlActive, focusName,
+                                        focus, maskName, mask, callbackData, down, rDown, click, rClick, doubleClick,
+                                        doubleRClick, cancelClick, cancelRClick, into, outof, cancelDrag, keepCursor));
+}
+
+OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int y, short zOrder,
+                          const char* disabledName, const char* inactiveName, const char* activeName,
+                          const char* rActiveName, const char* rlActiveName, const char* focusName,
+                          const char* maskName, bool keepCursor, const char* matrixName, const char* dragGroup,
+                          const char* rDragGroup, short minX, short minY, short maxX, short maxY, short rMinX,
+                          short rMinY, short rMaxX, short rMaxY) {
+    return m_buttons.AddScripted(declaration, name, x, y, zOrder, disabledName, inactiveName, activeName, rActiveName,
+                                 rlActiveName, focusName, maskName, keepCursor, matrixName, dragGroup, rDragGroup,
+                                 minX, minY, maxX, maxY, rMinX, rMinY, rMaxX, rMaxY);
+}
+
+OnButton* Page::GetOnButton(const char* name) { return m_buttons.Find(name); }
+
+void Page::EnableButton(const char* name) { m_buttons.Enable(name); }
+
+void Page::DisableButton(const char* name) { m_buttons.Disable(name); }
+
+void Page::SetButtonPressed(const char* name, int pressed) { m_buttons.SetPressed(name, pressed); }
+
+void Page::MoveButtonTo(const char* name, int x, int y) { m_buttons.MoveTo(name, x, y); }
+
+void Page::ChangeZOrderOfButtonTo(const char* name, short z) {
+    if (OnButton* button = m_buttons.Find(name)) m_buttons.ChangeZOrder(button, z);
+}
+
+void Page::ChangeZOrderOfButtonTo(OnButton* button, short z) { m_buttons.ChangeZOrder(button, z); }
+
+void Page::KillButton(const char* name) { m_buttons.Retire(m_buttons.Find(name)); }
+
+void Page::RemoveButton(const char* name) { m_buttons.Retire(m_buttons.Find(name)); }
+
+void Page::RemoveButton(OnButton* button) { m_buttons.Retire(button); }
+
+void Page::RemoveOnButton(OnButton* button) { m_buttons.Remove(button); }
+
+void Page::RemoveOnButtonFromLists(OnButton* button) { m_buttons.RemoveFromLists(button); }
+
+void Page::ForgetButtonDeclaration(DynaButton* declaration) { m_buttons.ForgetDeclaration(declaration); }
+
+void Page::DisableAllButtons() { m_buttons.DisableAll(); }
+
+void Page::EnableAllButtons() { m_buttons.EnableAll(); }
+
+OnButton* Page::Button(const char* name) { return m_buttons.Activate(name); }
+
+void Page::GetDragRegionOfButton(const char* name, bool* has, int* minX, int* minY, int* maxX, int* maxY) {
+    m_buttons.DragRegion(name, false, has, minX, minY, maxX, maxY);
+}
+
+void Page::GetRDragRegionOfButton(const char* name, bool* has, int* minX, int* minY, int* maxX, int* maxY) {
+    m_buttons.DragRegion(name, true, has, minX, minY, maxX, maxY);
+}
+
+void Page::Dialog(const char* name) { m_buttons.Dialog(name, true); }
+
+void Page::KillDialog(const char* name) { m_buttons.Dialog(name, false); }
+
+void Page::Radio(const char* name) { m_buttons.Radio(name, true); }
+
+void Page::KillRadio(const char* name) { m_buttons.Radio(name, false); }
+
+// ---- Menus (PageMenuState) -------------------------------------------------------
+
+ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
+    DynaMenu* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchMenu(name != nullptr ? name : "") : nullptr;
+    return m_menus.Open(this, declaration, name, menu);
+}
+
+ActiveMenu* Page::FindMenu(const char* name) { return m_menus.Find(name); }
+
+void Page::MenuOff(const char* name) { m_menus.Close(name); }

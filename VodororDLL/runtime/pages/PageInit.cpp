@@ -195,7 +195,7 @@ void Page::InitWithSubclass() {
     InitCallbackSequences(m_pDynaPage);
     if (m_pDynaPage != nullptr) m_pDynaPage->Start(this);
     InitKeySet(m_pDynaPage);
-    m_input.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+    m_keys.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
 
     // Keys and the wheel reach every page that has a dispatcher of its own;
     // a child page in its mother's window has none that receives messages.

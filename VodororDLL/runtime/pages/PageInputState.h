@@ -1,13 +1,11 @@
 #pragma once
 // A page's input state (Page::m_input): its mouse position, the presses it
 // received and holds, the buttons drawn in the last animation cycle and
-// those under the mouse, the page with the input focus, the one-key bindings
-// of its script buttons and whether its script has key sequences.  The page
-// owns the struct; the buttons, pages and declarations it points at are not
-// owned.  Page thread only.
+// those under the mouse and the page with the input focus.  The page owns
+// the struct; the buttons and pages it points at are not owned.  Page thread
+// only.
 #include <vector>
 
-#include "Platform/mfc/MapStringToPtr.h"
 #include "Platform/win32/WinTypes.h"
 
 class OnButton;
@@ -25,10 +23,6 @@ struct PageInputState {
     // those whose check-in succeeded and that no check-out took out.
     std::vector<OnButton*> m_VisibleButtons;
     std::vector<OnButton*> m_ButtonsUnderMouse;
-    // One-character key string -> DynaButton* of the click (right-click) key.
-    CMapStringToPtr m_ClickKeys;
-    CMapStringToPtr m_RClickKeys;
-    bool m_bHasKeySequence = false;  // the script or a super page has key sequences
     // On the top page: the page with the input focus.
     Page* m_pActivePage = nullptr;
     // The buttons pressed now and the last presses.

@@ -1,3 +1,5 @@
+#include "VodororDLL/runtime/pages/PageKeys.h"
+
 // The page's keys, characters and wheel: which page takes them, the context
 // help key, Escape during a drag, the edit field with the keyboard, the page
 // components, the named key sequences and the buttons' click keys.
@@ -56,24 +58,19 @@ DynaSeq* MatchingKeySequence(DynaPage* script, UINT vk, int keyCode) {
 
 // ---- Keys ------------------------------------------------------------------------
 
-void Page::DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled) {
-    DynaKeyDown(static_cast<UINT>(key), lParam, handled);
-}
-
-void Page::DynaKeyUp(WPARAM key, LPARAM lParam, bool&) { DynaKeyUp(static_cast<UINT>(key), lParam); }
-
-void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
-    if (HiddenChild(this)) return;
+void PageKeys::KeyDown(UINT vk, LPARAM lParam, bool& handled) {
+    Page* page = m_pPage;
+    if (HiddenChild(page)) return;
     // Keys go to the page with the input focus, or to the top page when no
     // page has it or that page's script leaves the keyboard alone.
-    Page* top = GetTopPage();
+    Page* top = page->GetTopPage();
     Page* active = top->m_input.m_pActivePage;
     const bool activeIgnores =
         active != nullptr && active->m_pDynaPage != nullptr && active->m_pDynaPage->GetIgnoreKeyboard();
-    if (this != active && !(this == top && (active == nullptr || activeIgnores))) return;
+    if (page != active && !(page == top && (active == nullptr || activeIgnores))) return;
 
-    if (vk == kF1 && m_pDynaPage != nullptr) {
-        const CString topic = m_pDynaPage->GetContexthelp(this);
+    if (vk == kF1 && page->m_pDynaPage != nullptr) {
+        const CString topic = page->m_pDynaPage->GetContexthelp(page);
         ContextHelpManager::ContextHelp(topic);
         handled = true;
         return;
@@ -82,18 +79,19 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
     if (vk == kEscape) {
         // A cancelled drag takes the mouse back to where the drag began, so
         // the button ends where it started.
-        OnButton* button = m_input.m_pLPressedButton;
+        PageInput& input = page->m_input;
+        OnButton* button = input.m_pLPressedButton;
         if (button != nullptr && button->IsDragging()) {
-            const short mouseX = m_input.m_nMouseX;
-            const short mouseY = m_input.m_nMouseY;
+            const short mouseX = input.m_nMouseX;
+            const short mouseY = input.m_nMouseY;
             if (OnButton::DragData* drag = button->GetDragData()) {
-                m_input.m_nMouseX = static_cast<short>(drag->m_nStartX);
-                m_input.m_nMouseY = static_cast<short>(drag->m_nStartY);
+                input.m_nMouseX = static_cast<short>(drag->m_nStartX);
+                input.m_nMouseY = static_cast<short>(drag->m_nStartY);
             }
             const bool cancelled = button->CancelDrag();
-            m_input.m_nMouseX = mouseX;
-            m_input.m_nMouseY = mouseY;
-            if (cancelled && m_input.m_pLPressedButton == button) m_input.m_pLPressedButton = nullptr;
+            input.m_nMouseX = mouseX;
+            input.m_nMouseY = mouseY;
+            if (cancelled && input.m_pLPressedButton == button) input.m_pLPressedButton = nullptr;
         }
         // The top page's drag (a child page's button dragged on its mother)
         // is cancelled too; a held button that is not dragging keeps its
@@ -109,70 +107,75 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
         }
     }
 
-    if (m_pDynaPage != nullptr && m_pDynaPage->GetIgnoreKeyboard()) return;
+    if (page->m_pDynaPage != nullptr && page->m_pDynaPage->GetIgnoreKeyboard()) return;
 
-    COMEventKey(vk);
+    page->COMEventKey(vk);
 
     if (!handled && top->m_edits.m_bEditFocus && top->m_edits.m_pCurTextEdit != nullptr) {
         TextEdit* edit = top->m_edits.m_pCurTextEdit;
         const int result = edit->DispatchKeyboardMessage(WM_KEYDOWN, vk, lParam, handled);
         if (handled) {
-            AfterEditInput(result, edit, this);
+            AfterEditInput(result, edit, page);
             return;
         }
     }
 
-    if (m_input.m_bHasKeySequence) {
+    if (m_bHasKeySequence) {
         const unsigned char code = Keyboard::KeyDown(vk, lParam);
-        DynaKeyDown(vk, lParam, handled, code);
+        // A page class may take the key sequences over.
+        page->DynaKeyDown(vk, lParam, handled, code);
     }
-    if (!handled) ExecuteButtonKeyClick(vk, lParam, handled);
-    if (!handled) ExecuteButtonKeyRClick(vk, lParam, handled);
+    if (!handled) Click(vk, handled);
+    if (!handled) RClick(vk, handled);
 }
 
-void Page::DynaKeyDown(UINT vk, LPARAM, bool& handled, int keyCode) {
-    if (DynaSeq* sequence = MatchingKeySequence(m_pDynaPage, vk, keyCode)) {
+void PageKeys::RunKeySequence(UINT vk, int keyCode, bool& handled) {
+    Page* page = m_pPage;
+    if (DynaSeq* sequence = MatchingKeySequence(page->m_pDynaPage, vk, keyCode)) {
         handled = true;
-        sequence->Execute(this, nullptr, DynaSeq::kPage);
+        sequence->Execute(page, nullptr, DynaSeq::kPage);
         return;
     }
-    if (DynaSeq* sequence = GetKeySequence(m_pDynaPage)) {
+    if (DynaSeq* sequence = page->GetKeySequence(page->m_pDynaPage)) {
         handled = true;
-        sequence->Execute(this, nullptr, DynaSeq::kPage);
+        sequence->Execute(page, nullptr, DynaSeq::kPage);
     }
 }
 
-void Page::DynaKeyUp(UINT vk, LPARAM lParam) { Keyboard::KeyUp(vk, lParam); }
+void PageKeys::KeyUp(UINT vk, LPARAM lParam) { Keyboard::KeyUp(vk, lParam); }
 
-void Page::DynaChar(WPARAM ch, LPARAM lParam, bool& handled) {
+void PageKeys::Char(WPARAM ch, LPARAM lParam, bool& handled) {
     if (handled) return;
-    if (m_pMotherPage != nullptr) {
-        if (m_pMotherPage->m_hWnd != nullptr) SendMessageA(m_pMotherPage->m_hWnd, WM_CHAR, ch, lParam);
+    Page* page = m_pPage;
+    if (Page* mother = page->m_pMotherPage) {
+        if (mother->m_hWnd != nullptr) SendMessageA(mother->m_hWnd, WM_CHAR, ch, lParam);
         handled = true;
         return;
     }
-    if (!m_edits.m_bEditFocus || m_edits.m_pCurTextEdit == nullptr) return;
-    TextEdit* edit = m_edits.m_pCurTextEdit;
+    if (!page->m_edits.m_bEditFocus || page->m_edits.m_pCurTextEdit == nullptr) return;
+    TextEdit* edit = page->m_edits.m_pCurTextEdit;
     const int result = edit->DispatchKeyboardMessage(WM_CHAR, static_cast<unsigned>(ch), lParam, handled);
-    if (handled) AfterEditInput(result, edit, edit->GetPage() != nullptr ? edit->GetPage() : this);
+    if (handled) AfterEditInput(result, edit, edit->GetPage() != nullptr ? edit->GetPage() : page);
 }
 
-void Page::DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (HiddenChild(this)) return;
+void PageKeys::MouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) {
+    Page* page = m_pPage;
+    if (HiddenChild(page)) return;
     // The wheel goes to the page with the input focus, or to the top page
     // when none has it or that page has no script (a scripted active page
     // takes it itself: the edit field scrolls once).
-    Page* top = GetTopPage();
+    Page* top = page->GetTopPage();
     Page* active = top->m_input.m_pActivePage;
-    if (this != active && !(this == top && (active == nullptr || active->m_pDynaPage == nullptr))) return;
+    if (page != active && !(page == top && (active == nullptr || active->m_pDynaPage == nullptr))) return;
     if (handled || !top->m_edits.m_bEditFocus || top->m_edits.m_pCurTextEdit == nullptr) return;
     TextEdit* edit = top->m_edits.m_pCurTextEdit;
     const int result = edit->DispatchMouseWheelMessage(wParam, lParam, handled);
-    if (handled) AfterEditInput(result, edit, this);
+    if (handled) AfterEditInput(result, edit, page);
 }
 
-void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
-    DynaEditBase* declaration = GetTopPage()->m_edits.m_pCurDynaEdit;
+void PageKeys::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
+    Page* page = m_pPage;
+    DynaEditBase* declaration = page->GetTopPage()->m_edits.m_pCurDynaEdit;
     if (declaration == nullptr) return;
     if (!declaration->IsFormatted()) {
         // The page text the field edits; an emptied field removes the name.
@@ -185,19 +188,11 @@ void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
         }
     }
     if (result == 0) {
-        if (DynaSeq* enter = declaration->GetEnterSeq()) enter->Execute(this, nullptr, DynaSeq::kPage);
+        if (DynaSeq* enter = declaration->GetEnterSeq()) enter->Execute(page, nullptr, DynaSeq::kPage);
     }
 }
 
 // ---- Click keys --------------------------------------------------------------------
-
-void Page::ActivateButtonClickKey(const char* key, DynaButton* button) {
-    m_input.m_ClickKeys.SetAt(key != nullptr ? key : "", button);
-}
-
-void Page::ActivateButtonRClickKey(const char* key, DynaButton* button) {
-    m_input.m_RClickKeys.SetAt(key != nullptr ? key : "", button);
-}
 
 namespace {
 
@@ -212,28 +207,41 @@ void ForgetKeysOf(CMapStringToPtr& keys, const DynaButton* declaration) {
     for (const CString& key : gone) keys.RemoveKey(key);
 }
 
+// Runs the click (right-click) sequence of the declaration bound to the key.
+void ClickByKey(const CMapStringToPtr& keys, UINT vk, Page* page, DynaSeq* (DynaButton::*sequenceOf)() const,
+                bool& handled) {
+    const char key[2] = {static_cast<char>(vk), '\0'};
+    void* found = nullptr;
+    if (!keys.Lookup(key, found) || found == nullptr) return;
+    auto* button = static_cast<DynaButton*>(found);
+    if (DynaSeq* click = (button->*sequenceOf)()) click->Execute(page, button->GetCloneHandler(), DynaSeq::kPage);
+    handled = true;
+}
+
 }  // namespace
 
-void Page::ForgetButtonDeclaration(DynaButton* declaration) {
-    ForgetKeysOf(m_input.m_ClickKeys, declaration);
-    ForgetKeysOf(m_input.m_RClickKeys, declaration);
-    m_buttons.m_GoneDeclarations.insert(declaration);
+void PageKeys::BindClick(const char* key, DynaButton* button) { m_ClickKeys.SetAt(key != nullptr ? key : "", button); }
+
+void PageKeys::BindRClick(const char* key, DynaButton* button) {
+    m_RClickKeys.SetAt(key != nullptr ? key : "", button);
 }
 
-void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) {
-    const char key[2] = {static_cast<char>(vk), '\0'};
-    void* found = nullptr;
-    if (!m_input.m_ClickKeys.Lookup(key, found) || found == nullptr) return;
-    auto* button = static_cast<DynaButton*>(found);
-    if (DynaSeq* click = button->GetClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
-    handled = true;
+void PageKeys::ForgetDeclaration(const DynaButton* declaration) {
+    ForgetKeysOf(m_ClickKeys, declaration);
+    ForgetKeysOf(m_RClickKeys, declaration);
 }
 
-void Page::ExecuteButtonKeyRClick(UINT vk, LPARAM, bool& handled) {
-    const char key[2] = {static_cast<char>(vk), '\0'};
-    void* found = nullptr;
-    if (!m_input.m_RClickKeys.Lookup(key, found) || found == nullptr) return;
-    auto* button = static_cast<DynaButton*>(found);
-    if (DynaSeq* click = button->GetRClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
-    handled = true;
+void PageKeys::ForgetButton(OnButton* button) {
+    const CString clickKey = button->GetKeyClick();
+    if (!clickKey.IsEmpty()) m_ClickKeys.RemoveKey(clickKey);
+    const CString rClickKey = button->GetKeyRClick();
+    if (!rClickKey.IsEmpty()) m_RClickKeys.RemoveKey(rClickKey);
+}
+
+void PageKeys::Click(UINT vk, bool& handled) {
+    ClickByKey(m_ClickKeys, vk, m_pPage, &DynaButton::GetClickSeq, handled);
+}
+
+void PageKeys::RClick(UINT vk, bool& handled) {
+    ClickByKey(m_RClickKeys, vk, m_pPage, &DynaButton::GetRClickSeq, handled);
 }

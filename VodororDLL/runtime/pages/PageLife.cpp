@@ -156,8 +156,8 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     // mother's registration.
     EnableDragAndDrop();
 
-    m_input.m_ClickKeys.RemoveAll();
-    m_input.m_RClickKeys.RemoveAll();
+    m_keys.m_ClickKeys.RemoveAll();
+    m_keys.m_RClickKeys.RemoveAll();
     m_edits.m_pDynaEdit = nullptr;
     m_edits.m_pTextEdit = nullptr;
     m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -265,21 +265,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
 
 void Page::DestroyWithSubClass() {
     if (m_pEventManager != nullptr) m_pEventManager->SetNoRearrange(true);
-    // The buttons of child pages stay: each child retires its own when it
-    // ends (the destructor kills the children).
-    std::set<OnButton*> childButtons;
-    for (Page* child : m_ChildPages) {
-        if (child != nullptr && child->m_pMyOnButton != nullptr) childButtons.insert(child->m_pMyOnButton);
-    }
-    const std::multimap<short, OnButton*> buttons = m_buttons.m_Buttons;
-    for (const auto& [z, button] : buttons) {
-        if (childButtons.count(button) != 0) continue;
-        const bool hadPage = button->ClearPagePtr();
-        RemoveOnButtonFromLists(button);
-        if (hadPage) delete button;
-    }
-    for (OnButton* button : m_buttons.m_ButtonsToDelete) button->Kill();
-    m_buttons.m_ButtonsToDelete.clear();
+    m_buttons.DestroyAll();
     // Cancel callbacks of timers and bindings are member functions of the
     // page's class: they run here, while the derived part still exists,
     // not in the destructor.
@@ -325,7 +311,7 @@ Page::~Page() {
     m_script.CancelSingleStep();
 
     Page* top = GetTopPage();
-    if (top != this) top->ForgetSavedStatesOfPage(this);
+    if (top != this) top->m_buttons.ForgetSavedStatesOf(this);
     if (top->m_edits.m_pCurDynaEdit == m_edits.m_pDynaEdit && top->m_edits.m_pCurTextEdit == m_edits.m_pTextEdit) {
         top->m_edits.ClearCurrent();
     }
@@ -357,12 +343,7 @@ Page::~Page() {
         OnButton* button = m_pMyOnButton;
         m_pMyOnButton = nullptr;
         if (m_pMotherPage != nullptr) {
-            if (m_pMotherPage->m_buttons.m_ButtonsToDelete.insert(button).second) {
-                m_pMotherPage->RemoveOnButtonFromLists(button);
-                button->ClearPagePtr();
-                button->SetState(0);
-                if (ActiveObject* object = button->GetActObj()) object->SetKillflag(2);
-            }
+            m_pMotherPage->m_buttons.Retire(button);
             button->ForgetChildPage();
         } else {
             button->Kill();

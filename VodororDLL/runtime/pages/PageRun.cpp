@@ -56,7 +56,7 @@ public:
 int Page::Run() {
     DuringRunLoop(0);
     CommonObjectEventManager::staticDispatchDelayedEvents(0);
-    DeleteButtons();
+    m_buttons.DeleteRetired();
     ActiveObject::ClearFree();
     return HandleNavigateRequests();
 }
@@ -120,12 +120,12 @@ void Page::DuringRunLoopHookAfter(DWORD time) {
 void Page::ActualizeMousePosition() {
     int x = 0;
     int y = 0;
-    if (!MousePositionFromMother(&x, &y)) {
+    if (!m_input.PositionFromMother(&x, &y)) {
         POINT point{0, 0};
         GetCursorPos(&point);
         ScreenToClient(m_hWnd, &point);
         x = point.x;
-        y = WindowRowsHeight() - point.y - 1;
+        y = m_input.RowsHeight() - point.y - 1;
     }
     m_input.m_nMouseX = static_cast<short>(x);
     m_input.m_nMouseY = static_cast<short>(y);
@@ -279,15 +279,6 @@ void Page::CheckCallbacks() {
         if (child != nullptr) child->CheckCallbacks();
     }
     m_timers.DeliverTriggered();
-}
-
-void Page::DeleteButtons() {
-    for (Page* child : m_ChildPages) {
-        if (child != nullptr) child->DeleteButtons();
-    }
-    std::set<OnButton*> buttons;
-    buttons.swap(m_buttons.m_ButtonsToDelete);
-    for (OnButton* button : buttons) button->Kill();
 }
 
 // ---- Drawing ----------------------------------------------------------------------

@@ -28,7 +28,7 @@ public:
         GetMousePos(&point);
         return point;
     }
-    void SetKeySequences(bool has) { m_input.m_bHasKeySequence = has; }
+    void SetKeySequences(bool has) { m_keys.m_bHasKeySequence = has; }
     void SetActive(Page* page) { m_input.m_pActivePage = page; }
     void SendEnable(LPARAM token) { OnEnable(0, token); }
     void FocusEdit(TextEdit* edit, DynaEdit* declaration) {
@@ -40,9 +40,9 @@ public:
     void CountBeginDrag(void*) { ++beginDrags; }
     void InitKeys() {
         InitKeySet(m_pDynaPage);
-        m_input.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+        m_keys.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
     }
-    bool HasKeys() const { return m_input.m_bHasKeySequence; }
+    bool HasKeys() const { return m_keys.m_bHasKeySequence; }
     int beginDrags = 0;
 };
 

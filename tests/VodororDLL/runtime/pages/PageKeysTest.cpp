@@ -1,5 +1,7 @@
 // A page's keys: which page takes them, key sequences by key and by code,
 // edit fields with the keyboard, and Escape during a drag.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Platform/time/Time.h"
@@ -202,6 +204,44 @@ TEST_F(PageKeys, TheWheelGoesToTheEditFieldOnce) {
     EXPECT_TRUE(handled);
     EXPECT_EQ(doubles::EditRecords()[&edit].calls, "Wheel ");
     EXPECT_EQ(page.Texts().at("name"), "scrolled");
+}
+
+// A page class that takes the key sequences over: it keeps the keys it is
+// given and takes 'T' only.
+class KeyTakingPage : public InputPage {
+public:
+    using InputPage::InputPage;
+    using InputPage::DynaKeyDown;
+    void DynaKeyDown(UINT vk, LPARAM, bool& handled, int) override {
+        keys.push_back(vk);
+        if (vk == 'T') handled = true;
+    }
+    std::vector<UINT> keys;
+};
+
+TEST_F(PageKeys, APageClassTakesTheRoutedKeysBeforeTheClickKeys) {
+    SeqLog log;
+    DynaButton_Scripted bound;
+    bound.SetClickSeq(new RecordingSeq("click", log));
+    KeyTakingPage page;
+    page.ActivateButtonClickKey("T", &bound);
+    page.ActivateButtonClickKey("U", &bound);
+    bool handled = false;
+    page.DynaKeyDown('T', 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(page.keys.empty()) << "a page without key sequences does not ask its class";
+    EXPECT_EQ(log.Take(), "click");
+
+    page.SetKeySequences(true);
+    handled = false;
+    page.DynaKeyDown('T', 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(log.Take(), "") << "the class took the key before its click key";
+    handled = false;
+    page.DynaKeyDown('U', 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(log.Take(), "click") << "a key the class leaves goes on to the click keys";
+    EXPECT_EQ(page.keys, (std::vector<UINT>{'T', 'U'}));
 }
 
 }  // namespace
