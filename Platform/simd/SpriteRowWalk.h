@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Platform/simd/PixelKernels.h"
+#include "Platform/simd/SpriteCodes.h"
 
 namespace platform::simd::detail {
 namespace {
@@ -172,15 +173,15 @@ struct SpriteRowWalk {
         const uint8_t* const rowColours = colours;
         int32_t pos = -skip;  // the current code's first pixel within the block
         while (pos < count) {
-            const unsigned c = *codes++;
-            if (c >= 0xC0) {  // transparent
-                pos += static_cast<int32_t>(c & 0x3F) + 1;
+            SpriteCode code;
+            codes = ReadSpriteCode(codes, code);
+            const int32_t n = code.pixels;
+            if (code.kind == SpriteCode::kTransparent) {
+                pos += n;
                 continue;
             }
-            const uint8_t* w = codes;
-            const bool shared = c < 0x80;  // else a mask value per pixel
-            const int32_t n = shared ? static_cast<int32_t>(c) + 2 : static_cast<int32_t>(c & 0x3F) + 1;
-            codes += shared ? 1 : n;
+            const uint8_t* w = code.weights;
+            const bool shared = code.kind == SpriteCode::kShared;  // else a mask value per pixel
             const uint8_t* s = colours;
             colours += 3 * n;
             // Cut to the block.
@@ -198,12 +199,7 @@ struct SpriteRowWalk {
                         // Colours known from s on: the rest of this code's,
                         // and the next code's when the block reaches it.
                         ptrdiff_t after = 3 * static_cast<ptrdiff_t>(n - first);
-                        if (pos + n < count) {
-                            const unsigned next = *codes;
-                            after += next < 0x80   ? 3 * static_cast<ptrdiff_t>(next + 2)
-                                     : next < 0xC0 ? 3 * static_cast<ptrdiff_t>((next & 0x3F) + 1)
-                                                   : 0;
-                        }
+                        if (pos + n < count) after += SpriteCodeColourBytes(codes);
                         MixLiteral(t, pos + first, count, s, w, k, s - rowColours, after);
                     } else if (*w == 0) {
                         Ops::Copy(at, s, 3 * static_cast<size_t>(k));
@@ -233,6 +229,8 @@ struct SpriteRowWalk {
         if (bytes > 128) __builtin_prefetch(t + 128);
         if (bytes > 192) __builtin_prefetch(t + 192);
         __builtin_prefetch(t + bytes - 1);
+        // The row's codes: a wide picture's rows lie its colours apart.
+        if (block.codes[row]) __builtin_prefetch(block.codes[row]);
         // A block cut from within wider rows (a dirty area of a large
         // picture): its colours lie a whole row apart too, so they are
         // fetched from the block's first column on, as far as the row runs

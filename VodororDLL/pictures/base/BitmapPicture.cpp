@@ -83,15 +83,19 @@ void BitmapPicture::Fill(unsigned char r, unsigned char g, unsigned char b, unsi
     if (HasDataRows()) {
         const int32_t bytes = BytesPerPixel();
         const size_t rowBytes = count * static_cast<size_t>(bytes);
+        // One byte value throughout (white, black, grey, an index) is set
+        // row by row; other colours are written into the first row, which
+        // the others copy.
+        const bool oneByte = bytes == 1 || (r == g && g == b);
         unsigned char* first = m_ppDataRows[bottom] + left * bytes;
-        if (bytes == 3) {
+        if (oneByte) {
+            std::memset(first, r, rowBytes);
+        } else {
             for (size_t i = 0; i < count; ++i) {
                 first[3 * i] = b;
                 first[3 * i + 1] = g;
                 first[3 * i + 2] = r;
             }
-        } else {
-            std::memset(first, r, rowBytes);
         }
         // Short rows lie a whole bitmap row apart, too far for the processor
         // to see them coming: they are fetched a few rows ahead.
@@ -103,7 +107,11 @@ void BitmapPicture::Fill(unsigned char r, unsigned char g, unsigned char b, unsi
                 for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(ahead + b, 1);
                 __builtin_prefetch(ahead + rowBytes - 1, 1);
             }
-            std::memcpy(m_ppDataRows[row] + left * bytes, first, rowBytes);
+            if (oneByte) {
+                std::memset(m_ppDataRows[row] + left * bytes, r, rowBytes);
+            } else {
+                std::memcpy(m_ppDataRows[row] + left * bytes, first, rowBytes);
+            }
         }
     }
     if (HasMaskRows()) {

@@ -64,6 +64,12 @@ public:
     void Clear() override;
     bool IsAllocated() const override { return true; }
     int IsPointWithinPixels(int32_t x, int32_t y, LONG mirror, const CRect2* limit) const override;
+    // Columns first ... last of one row, which lie within the picture, set
+    // as the dirty-list Clear sets them; the version stays as it was.
+    void ClearStretch(unsigned char r, unsigned char g, unsigned char b, unsigned char mask, int32_t row,
+                      int32_t first, int32_t last) {
+        Fill(r, g, b, mask, first, row, last, row);
+    }
 
     // ---- Virtual operations added here, in slot order ----
     // Lock, Unlock, BlitOnDC and DrawMyBorder do nothing here; back buffers

@@ -166,11 +166,24 @@ private:
     // True colour with mask into true colour without mask, rows loaded:
     // the kernel's blocks, which CoverDirty and DrawVisible take apart.
     bool DrawsByStretches(const BitmapPicture* target) const;
-    // For pictures up to 64 pixels wide, per row: the pixels drawn (not
-    // transparent), those copied (runs sharing transparency 0), and both
-    // for the mirrored picture, bit b for the b-th pixel from the left.
-    // Made at the first CoverDirty after the rows were loaded.
-    const uint64_t* CoverMasks();
+    // Per row, the pixels the picture draws (not transparent) and those it
+    // copies (runs sharing transparency 0), read from the rows' codes at
+    // the first CoverDirty after they were loaded.  Up to 64 pixels wide as
+    // bits (`masks`: per row drawn, copied, and both mirrored, bit b for
+    // the b-th pixel from the left); wider as stretches of columns (`runs`:
+    // row r's drawn stretches from runs[rowRuns[2r]] on, its copied ones
+    // from runs[rowRuns[2r + 1]] on, up to runs[rowRuns[2r + 2]]).
+    struct CoverRun {
+        int32_t first;
+        int32_t last;
+    };
+    struct CoverRows {
+        int32_t width = 0;  // the width they were made for; 0 until made
+        std::vector<uint64_t> masks;
+        std::vector<CoverRun> runs;
+        std::vector<uint32_t> rowRuns;
+    };
+    const CoverRows& CoverRowsOf();
     void Load(CArchive& ar);
 
     // Makes both tables hold `rows` entries (kept while the height stays).
@@ -179,8 +192,7 @@ private:
     RowTable m_ppDataRows;
     RowTable m_ppMaskRows;
     int32_t m_nTableRows = 0;  // entries of the tables that exist
-    std::vector<uint64_t> m_CoverMasks;  // see CoverMasks; empty until made
-    int32_t m_nCoverMasksWidth = 0;      // the width they were made for
+    CoverRows m_CoverRows;  // see CoverRowsOf
     CObString* m_pPicFile = nullptr;
     CObString* m_pMaskFile = nullptr;
     Project* m_pProject = nullptr;

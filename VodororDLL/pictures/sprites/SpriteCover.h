@@ -9,6 +9,7 @@
 // Covered pixels are bits, one per target pixel (64 to a word); the
 // stretches of all objects sit in one list, each object's as one range.
 // Owned by one screen and used by its page thread only.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     void AddVisible(int32_t row, int32_t first, int32_t last);
     // Covers columns first ... last of `row` (within the target).
     void Cover(int32_t row, int32_t first, int32_t last);
+    // Calls open(first, last) for each stretch of columns first ... last of
+    // `row` (within the target) that no pixel covers, left to right.
+    template <class Open>
+    void ForEachOpen(int32_t row, int32_t first, int32_t last, Open&& open);
     // Both for the 64 columns of `row` from `first` on (first > -64, first
     // + 63 < width + 64): appends the stretches of the set bits of `draws`
     // (bit b for column first + b; only columns within the target) that no
@@ -57,10 +62,49 @@ public:
     std::vector<Record>& Records() { return records_; }
 
 private:
+    // Column c of a row is bit c + 64: a word of guard on either side lets a
+    // 64-column window start left of the target or end right of it.
+    static constexpr int32_t kGuard = 64;
+
+    // The row's words; a row not yet used since the reset is cleared first
+    // (a reset thus costs nothing for rows no dirty area reaches).
+    uint64_t* RowBits(int32_t row) {
+        uint64_t* bits = bits_.data() + static_cast<size_t>(row) * words_;
+        if (rowStamps_[static_cast<size_t>(row)] != stamp_) {
+            rowStamps_[static_cast<size_t>(row)] = stamp_;
+            std::fill(bits, bits + words_, uint64_t{0});
+        }
+        return bits;
+    }
+
     int32_t width_ = 0;
     int32_t height_ = 0;
     size_t words_ = 0;  // per row
     std::vector<uint64_t> bits_;
+    std::vector<uint32_t> rowStamps_;  // per row: the reset it was cleared after
+    uint32_t stamp_ = 0;
     std::vector<SpriteSegment> segments_;
     std::vector<Record> records_;
 };
+
+template <class Open>
+void SpriteCover::ForEachOpen(int32_t row, int32_t first, int32_t last, Open&& open) {
+    const uint64_t* bits = RowBits(row);
+    const auto end = static_cast<size_t>(last + kGuard);  // bit of the last column
+    auto x = static_cast<size_t>(first + kGuard);
+    while (x <= end) {
+        // The next uncovered pixel from x on.
+        size_t w = x / 64;
+        uint64_t free = ~bits[w] & (~uint64_t{0} << (x % 64));
+        while (free == 0 && (w + 1) * 64 <= end) free = ~bits[++w];
+        if (free == 0) return;
+        const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(free));
+        if (start > end) return;
+        // The next covered pixel from there on.
+        uint64_t shut = bits[w] & (~uint64_t{0} << (start % 64));
+        while (shut == 0 && (w + 1) * 64 <= end) shut = bits[++w];
+        const size_t stop = shut == 0 ? end + 1 : std::min(w * 64 + static_cast<size_t>(__builtin_ctzll(shut)), end + 1);
+        open(static_cast<int32_t>(start) - kGuard, static_cast<int32_t>(stop) - 1 - kGuard);
+        x = stop;
+    }
+}

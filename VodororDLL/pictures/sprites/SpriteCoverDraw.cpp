@@ -1,8 +1,10 @@
 // Sprite pictures in a screen's redraw by visible stretches: what CoverDirty
 // finds from front to back, DrawVisible draws from back to front.
 #include <algorithm>
+#include <vector>
 
 #include "Platform/simd/PixelKernels.h"
+#include "Platform/simd/SpriteCodes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 
 bool ObjectPicture::DrawsByStretches(const BitmapPicture* target) const {
@@ -12,17 +14,51 @@ bool ObjectPicture::DrawsByStretches(const BitmapPicture* target) const {
     return BitmapPicture::BlitLineIndex(targetFlags, m_nFlags) == BitmapPicture::BlitLineIndex(kNoAlpha, kTrueColour);
 }
 
-const uint64_t* ObjectPicture::CoverMasks() {
-    if (m_nXSize > 64) return nullptr;
-    const auto rows = static_cast<size_t>(m_nYSize);
-    if (m_CoverMasks.size() == 4 * rows && m_nCoverMasksWidth == m_nXSize) return m_CoverMasks.data();
-    m_CoverMasks.assign(4 * rows, 0);
-    m_nCoverMasksWidth = m_nXSize;
+const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
+    CoverRows& cover = m_CoverRows;
+    if (cover.width == m_nXSize && m_nXSize > 0) return cover;
+    cover.width = m_nXSize;
+    cover.masks.clear();
+    cover.runs.clear();
+    cover.rowRuns.clear();
     const int32_t width = m_nXSize;
-    // Bits from..from + n - 1, n >= 1, within the width.
-    const auto bits = [](int32_t from, int32_t n) {
+    const auto rows = static_cast<size_t>(std::max(m_nYSize, 0));
+    cover.rowRuns.reserve(2 * rows + 1);
+    // Each row's stretches drawn, then those copied, neighbours joined.
+    std::vector<CoverRun> copied;
+    const auto extend = [](std::vector<CoverRun>& runs, size_t from, int32_t first, int32_t last) {
+        if (runs.size() > from && runs.back().last + 1 == first) {
+            runs.back().last = last;
+        } else {
+            runs.push_back({first, last});
+        }
+    };
+    for (size_t row = 0; row < rows; ++row) {
+        cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
+        const size_t drawnFrom = cover.runs.size();
+        copied.clear();
+        const unsigned char* p = m_ppMaskRows[row];
+        for (int32_t pos = 0; pos < width;) {
+            platform::simd::SpriteCode code;
+            p = platform::simd::ReadSpriteCode(p, code);
+            const int32_t last = std::min(pos + code.pixels, width) - 1;
+            if (code.kind != platform::simd::SpriteCode::kTransparent) {
+                extend(cover.runs, drawnFrom, pos, last);
+                if (code.kind == platform::simd::SpriteCode::kShared && *code.weights == 0)
+                    extend(copied, 0, pos, last);
+            }
+            pos += code.pixels;
+        }
+        cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
+        cover.runs.insert(cover.runs.end(), copied.begin(), copied.end());
+    }
+    cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
+    if (width > 64) return cover;
+    // Narrow pictures: the stretches as bits.
+    const auto bits = [](int32_t first, int32_t last) {
+        const int32_t n = last - first + 1;
         const uint64_t ones = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-        return ones << from;
+        return ones << first;
     };
     const auto mirror = [width](uint64_t m) {
         uint64_t r = 0;
@@ -30,45 +66,33 @@ const uint64_t* ObjectPicture::CoverMasks() {
             if (m >> b & 1) r |= uint64_t{1} << (width - 1 - b);
         return r;
     };
+    cover.masks.assign(4 * rows, 0);
     for (size_t row = 0; row < rows; ++row) {
-        uint64_t* masks = m_CoverMasks.data() + 4 * row;
-        const unsigned char* p = m_ppMaskRows[row];
-        for (int32_t pos = 0; pos < width;) {
-            const unsigned code = *p++;
-            int32_t n = 0;
-            if (code >= 0xC0) {
-                pos += static_cast<int32_t>(code & 0x3F) + 1;
-                continue;
-            }
-            if (code >= 0x80) {
-                n = static_cast<int32_t>(code & 0x3F) + 1;
-                p += n;
-            } else {
-                n = static_cast<int32_t>(code) + 2;
-                if (*p++ == 0) masks[1] |= bits(pos, std::min(n, width - pos));
-            }
-            masks[0] |= bits(pos, std::min(n, width - pos));
-            pos += n;
+        uint64_t* masks = cover.masks.data() + 4 * row;
+        for (size_t kind = 0; kind < 2; ++kind) {
+            for (uint32_t i = cover.rowRuns[2 * row + kind]; i < cover.rowRuns[2 * row + kind + 1]; ++i)
+                masks[kind] |= bits(cover.runs[i].first, cover.runs[i].last);
         }
         masks[2] = mirror(masks[0]);
         masks[3] = mirror(masks[1]);
     }
-    return m_CoverMasks.data();
+    cover.runs.clear();
+    cover.rowRuns.clear();
+    return cover;
 }
 
 bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_t x, int32_t y, bool mirrored,
                                short zOrder, const CRectWithZOrderList& dirty, const CRect2* clip) {
     if (!DrawsByStretches(target)) return false;
+    const CoverRows& rows = CoverRowsOf();
     struct Covering {
         SpriteCover* cover;
-        unsigned char* const* codes;
+        const CoverRows* rows;
         int64_t x0, y0;
         int32_t width;
         bool mirrored;
-        const uint64_t* masks;
-    } covering{&cover,   m_ppMaskRows.get(), int64_t{x} - m_nHotX, int64_t{y} - m_nHotY,
-               m_nXSize, mirrored,           CoverMasks()};
-    if (covering.masks) {
+    } covering{&cover, &rows, int64_t{x} - m_nHotX, int64_t{y} - m_nHotY, m_nXSize, mirrored};
+    if (!rows.masks.empty()) {
         // Up to 64 pixels wide: a row's pixels are bit b for target column
         // x0 + b, mirrored too.
         DirtyBlocks(
@@ -81,7 +105,7 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 const uint64_t block = (hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1) & ~uint64_t{0} << lo;
                 const size_t which = c.mirrored ? 2 : 0;
                 for (int32_t row = bottom; row <= top; ++row) {
-                    const uint64_t* masks = c.masks + 4 * static_cast<size_t>(row - c.y0) + which;
+                    const uint64_t* masks = c.rows->masks.data() + 4 * static_cast<size_t>(row - c.y0) + which;
                     c.cover->TakeRow64(row, first, masks[0] & block, masks[1] & block);
                 }
             },
@@ -94,34 +118,25 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
             const auto& c = *static_cast<const Covering*>(data);
             // Target column of sprite column s: x0 + s, mirrored x0 + width - 1 - s.
             const int64_t base = c.mirrored ? c.x0 + c.width - 1 : c.x0;
-            // The sprite columns the block shows, a walk along a row stops past them.
-            const int64_t stop = c.mirrored ? base - left : right - base;
+            // A stretch of sprite columns as target columns within the block.
+            const auto place = [&](const CoverRun& run, int64_t& a, int64_t& b) {
+                a = c.mirrored ? base - run.last : base + run.first;
+                b = c.mirrored ? base - run.first : base + run.last;
+                a = std::max<int64_t>(a, left);
+                b = std::min<int64_t>(b, right);
+                return a <= b;
+            };
+            const CoverRun* runs = c.rows->runs.data();
             for (int32_t row = bottom; row <= top; ++row) {
-                c.cover->AddVisible(row, left, right);
-                // Runs sharing transparency 0 are copied: they replace what is under them.
-                const unsigned char* p = c.codes[row - c.y0];
-                int64_t pos = 0;
-                while (pos <= stop) {
-                    const unsigned code = *p++;
-                    if (code >= 0xC0) {
-                        pos += (code & 0x3F) + 1;
-                        continue;
-                    }
-                    if (code >= 0x80) {
-                        const int n = static_cast<int>(code & 0x3F) + 1;
-                        p += n;
-                        pos += n;
-                        continue;
-                    }
-                    const int n = static_cast<int>(code) + 2;
-                    if (*p++ == 0) {
-                        int64_t a = c.mirrored ? base - (pos + n - 1) : base + pos;
-                        int64_t b = c.mirrored ? base - pos : base + pos + n - 1;
-                        a = std::max<int64_t>(a, left);
-                        b = std::min<int64_t>(b, right);
-                        if (a <= b) c.cover->Cover(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
-                    }
-                    pos += n;
+                const uint32_t* at = c.rows->rowRuns.data() + 2 * static_cast<size_t>(row - c.y0);
+                int64_t a = 0, b = 0;
+                // What it draws shows where nothing in front hides it; then the
+                // runs sharing transparency 0 replace what is under them.
+                for (uint32_t i = at[0]; i < at[1]; ++i) {
+                    if (place(runs[i], a, b)) c.cover->AddVisible(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
+                }
+                for (uint32_t i = at[1]; i < at[2]; ++i) {
+                    if (place(runs[i], a, b)) c.cover->Cover(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
                 }
             }
         },
@@ -146,9 +161,15 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         platform::simd::DrawSpriteRows24({targets, codes, colours, n, 0, 0, mirrored, skips, counts});
         n = 0;
     };
+    // A row's stretches come one after the other: its start is looked up once.
+    int32_t rowAt = -1;
+    unsigned char* row = nullptr;
     for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
         const int32_t last = s->first + s->count - 1;
-        unsigned char* row = target->GetDataRow(s->row);
+        if (s->row != rowAt) {
+            rowAt = s->row;
+            row = target->GetDataRow(rowAt);
+        }
         targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         const auto source = static_cast<size_t>(s->row - y0);
         codes[n] = m_ppMaskRows[source];

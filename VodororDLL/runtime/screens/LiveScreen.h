@@ -161,8 +161,9 @@ protected:
     void AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time);
     // Copies the dirty rectangles of the back buffer to the window.
     void ToScreen(HWND window, CRectWithZOrderList& dirty);
-    // Draws the clip-draw array into the cleared dirty areas, in order.
-    void DrawClipdrawList(CRectWithZOrderList& dirty);
+    // Clears the dirty areas of the lowest z-order (white) and draws the
+    // clip-draw array into the dirty areas, in order.
+    void ClearAndDrawClipdrawList(CRectWithZOrderList& dirty);
 
     BitmapPicture* m_pBitmap = nullptr;
     int32_t m_nBitmapChangeCount = 0;

@@ -1,5 +1,6 @@
 // The drawing screen's cycle: dirty rectangles collected from the objects,
 // cleared and redrawn in the back buffer, and copied to the window.
+#include <algorithm>
 #include <vector>
 
 #include "Sources/TraceLog.h"
@@ -95,19 +96,20 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
     // Areas left by objects that went (killed, hidden) are cleared even when
     // nothing is drawn this cycle; otherwise the last one stays painted.
     if (m_nClipdrawCount == 0 && dirty.IsEmpty()) return;
-    m_pBitmap->Clear(255, 255, 255, 255, dirty);
-    DrawClipdrawList(dirty);
+    ClearAndDrawClipdrawList(dirty);
 }
 
-void LiveScreen::DrawClipdrawList(CRectWithZOrderList& dirty) {
+void LiveScreen::ClearAndDrawClipdrawList(CRectWithZOrderList& dirty) {
     // Sprites that overlap hide much of each other: each one is drawn only
     // where no opaque pixel drawn after it lands (found from front to back
-    // first).  Not when a drawn object tells its position to someone, who
-    // may move or change objects between the draws.
+    // first), and the dirty areas are cleared only where no object draws
+    // an opaque pixel.  Not when a drawn object tells its position to
+    // someone, who may move or change objects between the draws.
     bool byStretches = m_nClipdrawCount > 1;
     for (int i = 0; i < m_nClipdrawCount && byStretches; ++i)
         byStretches = !m_ppClipdraw[i]->TellsPositionChanges();
     if (!byStretches) {
+        m_pBitmap->Clear(255, 255, 255, 255, dirty);
         for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
         return;
     }
@@ -119,6 +121,23 @@ void LiveScreen::DrawClipdrawList(CRectWithZOrderList& dirty) {
         record.from = m_Cover.Count();
         record.stretches = m_ppClipdraw[i]->CoverClipDraw(dirty, m_pBitmap, m_Cover);
         record.to = m_Cover.Count();
+    }
+    // A covered pixel gets an opaque copy from the object in front that
+    // covered it, whatever was drawn there before.
+    const int32_t width = m_pBitmap->GetXSize();
+    const int32_t height = m_pBitmap->GetYSize();
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
+        const CRectWithZOrder& rect = *dirty.GetNext(pos);
+        if (rect.zOrder != CRectWithZOrder::kLowestZOrder) continue;
+        const int32_t left = std::max<int32_t>(rect.left, 0);
+        const int32_t right = std::min<int32_t>(rect.right, width - 1);
+        const int32_t top = std::min<int32_t>(rect.top, height - 1);
+        if (left > right) continue;
+        for (int32_t row = std::max<int32_t>(rect.bottom, 0); row <= top; ++row) {
+            m_Cover.ForEachOpen(row, left, right, [this, row](int32_t first, int32_t last) {
+                m_pBitmap->ClearStretch(255, 255, 255, 255, row, first, last);
+            });
+        }
     }
     for (int i = 0; i < m_nClipdrawCount; ++i) {
         const SpriteCover::Record& record = records[static_cast<size_t>(i)];

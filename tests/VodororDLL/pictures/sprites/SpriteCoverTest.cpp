@@ -49,8 +49,9 @@ TEST(SpriteCover, HandsOutExactlyTheUncoveredPixelsAskedFor) {
     const auto pick = [&random](int32_t low, int32_t high) {
         return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
     };
+    // One cover for all rounds: each reset must forget the last round's pixels.
+    SpriteCover cover;
     for (int round = 0; round < 40; ++round) {
-        SpriteCover cover;
         cover.Reset(kCoverWidth, kCoverHeight);
         std::vector<std::vector<bool>> covered(kCoverHeight, std::vector<bool>(kCoverWidth, false));
         for (int step = 0; step < 60; ++step) {

@@ -35,13 +35,15 @@ struct CodedSprite {
     std::vector<unsigned char> buffer;
     ObjectPicture picture{nullptr, "cover", "cover.bmp", "cover_m.bmp"};
 
-    CodedSprite(int width, int height, unsigned seed) {
+    // Mostly opaque: nearly every stretch a run sharing weight 0, as in a
+    // still background.
+    CodedSprite(int width, int height, unsigned seed, bool mostlyOpaque = false) {
         std::mt19937 random(seed);
         for (int row = 0; row < height; ++row) {
             std::vector<unsigned char> codes, colours;
             for (int x = 0; x < width;) {
                 const int n = std::min(width - x, 1 + static_cast<int>(random() % 40));
-                const int kind = static_cast<int>(random() % 4);
+                const int kind = mostlyOpaque && random() % 8 != 0 ? 1 : static_cast<int>(random() % 4);
                 if (kind == 0) {
                     codes.push_back(static_cast<unsigned char>(0xC0 | (std::min(n, 64) - 1)));
                     x += std::min(n, 64);
@@ -50,7 +52,7 @@ struct CodedSprite {
                 const int k = kind == 1 && n >= 2 ? n : std::min(n, 64);
                 if (kind == 1 && n >= 2) {  // a run sharing one weight, mostly 0
                     codes.push_back(static_cast<unsigned char>(k - 2));
-                    codes.push_back(random() % 3 ? 0 : static_cast<unsigned char>(random()));
+                    codes.push_back(random() % 3 || mostlyOpaque ? 0 : static_cast<unsigned char>(random()));
                 } else {
                     codes.push_back(static_cast<unsigned char>(0x80 | (k - 1)));
                     for (int i = 0; i < k; ++i) {
@@ -76,12 +78,15 @@ void TellNobody(void*, int, int) {}
 TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
     // Sprites narrow and wide (past 64 pixels), some mirrored, some clipped
     // by a rectangle or another object, partly off the screen, over and
-    // under opaque squares, moving a few at a time (dirty areas of several
-    // z-orders) and all at once.
+    // under opaque squares and over a still, mostly opaque background wider
+    // than the screen (which leaves little of the dirty areas to clear),
+    // moving a few at a time (dirty areas of several z-orders) and all at
+    // once.
     std::vector<std::unique_ptr<CodedSprite>> sprites;
     const int widths[] = {20, 64, 90, 33, 7};
     for (unsigned i = 0; i < 5; ++i) sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * i, 40 + i));
     UniPicture square(25, 18, 30, 160, 90, 0);
+    CodedSprite background(kCoverScreenWidth + 30, kCoverScreenHeight - 10, 77, true);
     CRect2 clip;
     clip.left = 20;
     clip.right = 120;
@@ -92,6 +97,11 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
                        platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
     {
         CoverScreen covered, whole;
+        for (LiveScreen* screen : {static_cast<LiveScreen*>(&covered), static_cast<LiveScreen*>(&whole)}) {
+            auto* object = new ActiveObject(screen, 0);
+            object->SetSequence(new FixedSequence(&background.picture, object));
+            object->MoveTo(CPoint32(0, 12), 0);
+        }
         struct Mover {
             ActiveObject* objects[2];
             CPoint32 at;
