@@ -236,6 +236,20 @@ protected:
     // stop cut the mapping short.
     HRESULT PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>& mapRow);
+    // What PullAndMapRows does before its ending, the change flags left as
+    // they are: `pulled` the pull's answer (S_OK, or the first failure),
+    // `stopped` whether a stop cut the mapping short.  prepareRows (when
+    // given) is called with the caller's rows first .. last - 1 of each
+    // chunk just before the chunk is pulled, on the thread that pulls it
+    // (to clear rows a source may leave undrawn while they are in the
+    // cache).
+    struct RowPull {
+        HRESULT pulled = S_OK;
+        bool stopped = false;
+    };
+    RowPull PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows, const std::function<void(int y)>& mapRow,
+                           const std::function<void(int first, int last)>& prepareRows = {});
 
     // The filter's parameter lock: held by SetParameters, GetParameters,
     // GetAcceptedParameters, by IsChanged around IsParamChanged/AcceptParams,
@@ -291,7 +305,8 @@ private:
     // could not deliver at all) and `stopped` whether a stop cut the mapping
     // short.
     bool PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                           unsigned char** maskRows, const std::function<void(int y)>* mapRow, HRESULT& pulled,
+                           unsigned char** maskRows, const std::function<void(int y)>* mapRow,
+                           const std::function<void(int first, int last)>* prepareRows, HRESULT& pulled,
                            bool& stopped);
 
     mutable std::recursive_mutex m_paramLock;

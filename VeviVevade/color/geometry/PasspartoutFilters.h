@@ -44,6 +44,25 @@ void FrameColour(ColorRGBA& colour, unsigned char red, unsigned char green, unsi
 void BlendUnder(unsigned char** rows, unsigned char** maskRows, int first, int last, int x0, int x1,
                 const unsigned char bgr[3], int32_t transparency);
 
+// The same blend for one row at a time, its per-mask figures worked out
+// once (the divisions by 255 - e made multiplications that give the same
+// quotients).
+class UnderBlend {
+public:
+    UnderBlend(const unsigned char bgr[3], int32_t transparency);
+    // False when alpha >= 255: the blend changes nothing.
+    bool Active() const { return alpha_ < 255; }
+    // Columns x0 .. x1 (inclusive) of one row and its mask row.
+    void Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const;
+
+private:
+    int alpha_;
+    int visible_[3];
+    bool exact_;                // the reciprocals hold (0 <= alpha < 255)
+    unsigned char newMask_[256];  // e by d
+    uint64_t reciprocal_[256];    // ceil(2^32 / (255 - e)) by d
+};
+
 // Rounds the four corners of a width x height mask with radius r: pixels
 // outside the rounded shape become 255 (no pixel), pixels the outline
 // crosses keep their covered share of opacity.  Radius 0 changes nothing;

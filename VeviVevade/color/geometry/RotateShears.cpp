@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -651,11 +652,13 @@ void CopyColumnsOut(unsigned char* const* rows, unsigned char* const* maskRows, 
 }  // namespace
 
 bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool mirror, int offX, int offY,
-                 const std::atomic<bool>& stop) {
+                 const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone) {
     const TurnPlan plan = PlanTurn(src, dst, q, mirror, offX, offY);
     if (plan.x0 >= plan.x1 || plan.y0 >= plan.y1) return !stop.load(std::memory_order_acquire);
     const auto outcome = rowbands::Run(plan.y1 - plan.y0, kBandLines, stop, [&](const rowbands::Band& band) {
-        TurnRows(plan, src, dst, band.first, band.last, band);
+        if (TurnRows(plan, src, dst, band.first, band.last, band) && rowsDone) {
+            rowsDone(plan.y0 + band.first + plan.offY, plan.y0 + band.last + plan.offY);
+        }
     });
     return outcome == rowbands::Outcome::kDone;
 }
@@ -784,8 +787,32 @@ bool TurnAndShearRows(const ShearPicture& src, const ShearPicture& held, const G
     return outcome == rowbands::Outcome::kDone;
 }
 
+bool HeldRowsTakeSource(const Geometry& g, const ShearPicture& held, int sourceWidth, int sourceHeight) {
+    const Point origin = TurnedOrigin(g);
+    const XShearPlan shear = PlanXShear(ShearQuad(g, 1), g.alpha, 0.0, true);
+    return !g.exact && g.quarterTurns == 0 && sourceWidth == g.turnedWidth && sourceHeight == g.turnedHeight &&
+           held.width == g.interWidth && held.height >= g.turnedHeight &&
+           origin.col + g.turnedWidth <= held.width && shear.y0 == origin.row && shear.n == g.turnedHeight;
+}
+
+void ShearHeldRow(const ShearPicture& held, const Geometry& g, int k) {
+    const Point origin = TurnedOrigin(g);
+    const Quad quad = ShearQuad(g, 1);
+    const XShearPlan shear = PlanXShear(quad, g.alpha, 0.0, true);
+    ClearLine(held.rows[k], held.maskRows[k], 0, origin.col);
+    ClearLine(held.rows[k], held.maskRows[k], origin.col + g.turnedWidth, held.width);
+    const RowSpan span = XShearSpan(shear, k, held.width);
+    const RowLine line{held.rows[k], held.maskRows[k], held.width, 0};
+    ShiftSpan(line, line, span.start, span.count, span.shift);
+}
+
+void ClearHeldRows(const ShearPicture& held, const Geometry& g, int first, int last) {
+    const int from = TurnedOrigin(g).col;
+    for (int k = first; k < last; ++k) ClearLine(held.rows[k], held.maskRows[k], from, from + g.turnedWidth);
+}
+
 bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const ShearPicture& dst,
-                          const std::atomic<bool>& stop) {
+                          const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone) {
     if (held.width != g.interWidth || held.height < g.turnedHeight) return false;
     const ShearPicture& inter = held;
     const Quad quad2 = ShearQuad(g, 2);
@@ -906,6 +933,7 @@ bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const She
                 const RowLine out{colour, mask, dst.width, g.cropX};
                 ShiftSpan(in, out, span.start, span.count, span.shift);
             }
+            if (rowsDone) rowsDone(first, last);
         }
     });
     if (outcome == rowbands::Outcome::kFailed) {

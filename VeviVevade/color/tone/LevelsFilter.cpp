@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
@@ -77,34 +80,51 @@ int32_t CTonwertFilter::ComputeAutoMidtone(const int32_t histogram[256], long lo
 bool CTonwertFilter::RefreshStatistics(int width, int height) {
     for (auto& clip : m_clip) clip[0] = 0, clip[1] = 255;
     m_nAutoMidtone = 0;
-    // A source may answer S_OK without drawing every pixel: the block is
-    // cleared before the pull, in row bands (a kept block holds the last
-    // picture, so a new one is not cleared first).
+    // A source may answer S_OK without drawing every pixel: each chunk of
+    // the block is cleared just before the source draws into it, and its
+    // rows are counted right after, while they are in the cache.
     PrepareWorkBlocks(0, 0, width, height, PDibBlock::Start::kUnset);
     PDibBlock& block = *WorkBlock2();
-    ClearInBands(block);
-    if (PullFromSource(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(), block.MaskRows()) != S_OK)
-        return false;
+
+    // Each thread counts into counters of its own, taken once per refresh.
+    struct Counts {
+        int32_t counts[4][256] = {};
+    };
+    static std::atomic<uint64_t> refreshes{0};
+    const uint64_t refresh = refreshes.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread_local struct {
+        uint64_t refresh = 0;
+        Counts* counts = nullptr;
+    } mine;
+    std::mutex countsLock;
+    std::vector<std::unique_ptr<Counts>> perThread;
+    const auto countRow = [&](int y) {
+        if (y >= height) return;  // a kept block may be larger than the picture
+        if (mine.refresh != refresh) {
+            auto counts = std::make_unique<Counts>();
+            std::lock_guard<std::mutex> lock(countsLock);
+            perThread.push_back(std::move(counts));
+            mine.counts = perThread.back().get();
+            mine.refresh = refresh;
+        }
+        int32_t (&counts)[4][256] = mine.counts->counts;
+        const unsigned char* p = block.PixelRows()[y];
+        for (int x = 0; x < width; ++x, p += 3) {
+            ++counts[0][Luminance(p)];
+            ++counts[1][p[2]];
+            ++counts[2][p[1]];
+            ++counts[3][p[0]];
+        }
+    };
+    const auto clearRows = [&](int first, int last) { block.ClearRows(first, last); };
+    const RowPull pull = PullRowsAndMap(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(),
+                                        block.MaskRows(), countRow, clearRows);
+    if (pull.pulled != S_OK || pull.stopped) return false;
 
     for (auto& histogram : m_histograms) std::fill(histogram, histogram + 256, 0);
-    std::mutex sumLock;
-    const auto outcome = rowbands::Run(height, 32, m_bStop, [&](const rowbands::Band& band) {
-        int32_t counts[4][256] = {};
-        for (int y = band.last - 1; y >= band.first; --y) {
-            if (band.Stopped()) return;
-            const unsigned char* p = block.PixelRows()[y];
-            for (int x = 0; x < width; ++x, p += 3) {
-                ++counts[0][Luminance(p)];
-                ++counts[1][p[2]];
-                ++counts[2][p[1]];
-                ++counts[3][p[0]];
-            }
-        }
-        std::lock_guard<std::mutex> lock(sumLock);
+    for (const auto& counts : perThread)
         for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts[c][i];
-    });
-    if (outcome != rowbands::Outcome::kDone) return false;
+            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts->counts[c][i];
 
     // The clip count (0.5 % of the picture) and the levels at which that many
     // of the darkest and of the brightest pixels are reached.
