@@ -137,10 +137,12 @@ public:
     // Makes sure work block 1 holds width1 x height1 and work block 2
     // width2 x height2 (0 x 0: the block is not touched).  A block is
     // replaced when too narrow, too low, or more than four times too large;
-    // a block that stays keeps its content.  A new block 1 starts cleared, a
-    // new block 2 as `start2` says (kUnset for a result written whole).
+    // a block that stays keeps its content.  A new block 2 starts as
+    // `start2` says (kUnset for a result written whole), a new block 1 as
+    // `start1` says.
     void PrepareWorkBlocks(int width1, int height1, int width2, int height2,
-                           PDibBlock::Start start2 = PDibBlock::Start::kCleared);
+                           PDibBlock::Start start2 = PDibBlock::Start::kCleared,
+                           PDibBlock::Start start1 = PDibBlock::Start::kCleared);
     // The whole accepted input through the 3 x 3 kernel (row order, (1,1) the
     // pixel) plus offset into work block 2 when a change flag is set or the
     // block is missing, and the asked rectangle copied out (row by row as

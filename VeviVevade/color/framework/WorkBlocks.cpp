@@ -96,8 +96,9 @@ HRESULT BlitRows(const Blit& blit, int destX, int destY, int srcX, int srcY, int
 
 }  // namespace
 
-void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2) {
-    PrepareBlock(m_pWork1, width1, height1);
+void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2,
+                                    PDibBlock::Start start1) {
+    PrepareBlock(m_pWork1, width1, height1, start1);
     PrepareBlock(m_pWork2, width2, height2, start2);
 }
 

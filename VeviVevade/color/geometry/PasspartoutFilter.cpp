@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
@@ -106,17 +107,29 @@ passpartout::UnderBlend::UnderBlend(const unsigned char bgr[3], int32_t transpar
         const uint64_t divisor = exact_ ? static_cast<uint64_t>(255 - e) : 1;
         reciprocal_[d] = ((uint64_t{1} << 32) + divisor - 1) / divisor;
     }
+    // An absent pixel (d = 255) keeps nothing of its own colour.
+    const int divisor = 255 - alpha_ * 255 / 255;
+    for (int k = 0; k < 3; ++k) absent_[k] = static_cast<unsigned char>(visible_[k] * 255 / divisor);
 }
 
 void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const {
     if (!Active()) return;
     int x = x0;
     while (x <= x1) {
-        // Runs of opaque pixels (most of a picture) are passed eight at a time.
+        // Runs of opaque pixels (most of a picture) are passed eight at a
+        // time, runs of absent ones (its cut-away corners) filled eight at a
+        // time: they all come out alike.
         if (x + 8 <= x1 + 1) {
             uint64_t eight;
             std::memcpy(&eight, mask + x, 8);
             if (eight == 0) {
+                x += 8;
+                continue;
+            }
+            if (eight == ~uint64_t{0}) {
+                unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+                for (int i = 0; i < 8; ++i, p += 3) p[0] = absent_[0], p[1] = absent_[1], p[2] = absent_[2];
+                std::memset(mask + x, newMask_[255], 8);
                 x += 8;
                 continue;
             }
@@ -278,7 +291,7 @@ struct MatPainter {
 
 }  // namespace
 
-CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
+CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<void(int y)>& copyRow) {
     PasspartoutParams p;
     {
         auto lock = LockParameters();
@@ -324,6 +337,12 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     const bool blend = under.Active() && y0 <= y1 && x0 <= x1 && x0 < ow;
     unsigned char** rows = block.PixelRows();
     unsigned char** masks = block.MaskRows();
+    // Rows the corners change are handed on after them; the others as soon
+    // as they are finished, while they are in the cache.
+    const int cornerRows = passpartout::CornerRows(ow, oh, p.radius);
+    const auto handOn = [&](int y) {
+        if (copyRow && y >= cornerRows && y < oh - cornerRows) copyRow(y);
+    };
     // One row of the output, its picture pixels (if any) in: the mat
     // painted, then the mat colour blended under the picture's place.
     const auto finishRow = [&](int y) {
@@ -359,6 +378,7 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
             }
             if (blend) under.Row(r, m, x0, x1);
         }
+        handOn(y);
     };
 
     // The rows the picture lands on: each chunk cleared just before the
@@ -387,21 +407,48 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
                    }) == rowbands::Outcome::kDone;
     }
     passpartout::RoundCorners(masks, ow, oh, p.radius);
+    if (complete && copyRow) {
+        for (int y = 0; y < std::min(cornerRows, oh); ++y) copyRow(y);
+        for (int y = std::max(oh - cornerRows, cornerRows); y < oh; ++y) copyRow(y);
+    }
     return complete ? Outcome::kComplete : Outcome::kStopped;
 }
 
 HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                                  unsigned char** maskRows) {
     bool complete = true;
+    bool copied = false;
     if (OutputChanged() || InputChanged() || !m_pWork1) {
-        const Outcome outcome = Recompute();
+        // The asked rectangle (when it lies inside the output) is copied out
+        // row by row as the rows are finished.
+        const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+        const bool inBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 && height > 0;
+        const int copyRows = std::min(height, oh - srcY), copyColumns = std::min(width, ow - srcX);
+        std::function<void(int y)> copyRow;
+        if (inBands) {
+            copyRow = [&](int y) {
+                if (y < srcY || y >= srcY + copyRows || copyColumns <= 0) return;
+                const int to = destY + y - srcY;
+                const PDibBlock& block = *m_pWork1;
+                if (rows != nullptr) {
+                    std::memcpy(rows[to] + 3 * static_cast<std::ptrdiff_t>(destX),
+                                block.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(srcX),
+                                3 * static_cast<std::size_t>(copyColumns));
+                }
+                if (maskRows != nullptr) {
+                    std::memcpy(maskRows[to] + destX, block.MaskRows()[y] + srcX, static_cast<std::size_t>(copyColumns));
+                }
+            };
+        }
+        const Outcome outcome = Recompute(copyRow);
         // A failing source: S_FALSE with the change flags kept, so the next
         // pull computes again.
         if (outcome == Outcome::kSourceFailed) return S_FALSE;
         complete = outcome == Outcome::kComplete;
+        copied = complete && inBands && m_pWork1;
     }
-    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
-                                    height, rows, maskRows))
+    if (!copied && m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX,
+                                               srcY, width, height, rows, maskRows))
         complete = false;
     return FinishPull(complete);
 }

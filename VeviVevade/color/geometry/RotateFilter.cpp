@@ -213,17 +213,17 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                 rotation::HeldRowsTakeSource(g, PictureOf(*m_pIntermediate, g.interWidth, g.turnedHeight), A.width,
                                              A.height);
             // A block made here is clear already; only a kept one is cleared.
-            const PDibBlock* kept1 = m_pWork1.get();
             const PDibBlock* kept2 = m_pWork2.get();
             try {
                 // The shears write every pixel of a block, an exact turn every
                 // pixel of a new one (it has the output's size).
                 PrepareWorkBlocks(0, 0, B.width, B.height, PDibBlock::Start::kUnset);
-                if (!direct) PrepareWorkBlocks(A.width, A.height, 0, 0);
+                // Work block 1 is cleared chunk by chunk just before the
+                // source draws into it.
+                if (!direct) PrepareWorkBlocks(A.width, A.height, 0, 0, PDibBlock::Start::kCleared, PDibBlock::Start::kUnset);
             } catch (const std::bad_alloc&) {
                 // A block that could not be made is skipped below.
             }
-            const bool fresh1 = m_pWork1.get() != kept1;
             const bool fresh2 = m_pWork2.get() != kept2;
             // The result's rows go on to the caller as the bands finish them,
             // while they are in the cache: when the calculation writes every
@@ -247,17 +247,18 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                     m_pWork2 && (!g.exact || (m_pWork2->Width() == B.width && m_pWork2->Height() == B.height));
                 if (m_pWork1 && m_pWork2 && !fresh2 && !covered) toClear.push_back(m_pWork2.get());
                 if (m_pWork1) {
-                    if (!fresh1) ClearInBands(*m_pWork1);
                     const int w1 = m_pWork1->Width();
                     const int h1 = m_pWork1->Height();
-                    // The source is pulled while the workers clear the other
-                    // blocks (by this thread, or in row bands when it draws on
-                    // several threads).
-                    ClearAlongside(toClear, [&] {
-                        if (PullFromSource(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
-                            ok = false;
-                        }
-                    });
+                    for (PDibBlock* block : toClear) ClearInBands(*block);
+                    // Each chunk of work block 1 is cleared just before the
+                    // source draws into it (what it leaves undrawn is
+                    // absent), while it is in the cache; the pull runs in
+                    // row bands when the source draws on several threads.
+                    PDibBlock& copy = *m_pWork1;
+                    const RowPull pull = PullRowsAndMap(
+                        0, 0, 0, 0, w1, h1, copy.PixelRows(), copy.MaskRows(), [](int) {},
+                        [&copy](int first, int last) { copy.ClearRows(first, last); });
+                    if (pull.pulled != S_OK) ok = false;
                     if (m_pWork2) {
                         if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
                                          PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()),

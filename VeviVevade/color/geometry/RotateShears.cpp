@@ -24,8 +24,10 @@ constexpr int kBandLines = 8;
 // Extra places on either side of a span that follows a quad's sides.
 constexpr int kSpanMargin = 2;
 
-// Side of the square tiles of a quarter turn that reads columns.
-constexpr int kTurnTile = 64;
+// Side of the square tiles of a quarter turn that reads columns: large
+// enough that each source line brought in serves many destination rows
+// while it is in the cache (64 measured a third slower on 6000 x 4000).
+constexpr int kTurnTile = 256;
 
 // Columns the y shear copies out of the picture together (and the least of
 // a band of its columns).
@@ -387,20 +389,31 @@ bool TurnRows(const TurnPlan& p, const ShearPicture& src, const ShearPicture& ds
     }
     // Rows from columns, in square tiles so that the source and destination
     // lines of a tile stay in the cache.
+    // The tile's source rows are looked up once into local tables (the
+    // byte stores cannot then make the compiler read them again).
+    const unsigned char* tileRows[kTurnTile];
+    const unsigned char* tileMasks[kTurnTile];
     for (int kb = first; kb < last; kb += kTurnTile) {
         for (int xb = p.x0; xb < p.x1; xb += kTurnTile) {
-            const int xe = std::min(p.x1, xb + kTurnTile);
+            const int count = std::min(p.x1, xb + kTurnTile) - xb;
+            for (int i = 0; i < count; ++i) {
+                const int row = p.ry0 + (xb + i) * p.ryx;
+                tileRows[i] = src.rows[row];
+                tileMasks[i] = p.withMask ? src.maskRows[row] : nullptr;
+            }
             for (int k = kb; k < std::min(last, kb + kTurnTile); ++k) {
                 if (band.Stopped()) return false;
                 const int y = p.y0 + k;
                 unsigned char* out = dst.rows[y + p.offY] + 3 * static_cast<std::ptrdiff_t>(p.offX + xb);
-                unsigned char* outMask = p.withMask ? dst.maskRows[y + p.offY] + p.offX + xb : nullptr;
                 const int col = p.cx0 + y * p.cxy;
-                int row = p.ry0 + xb * p.ryx;
-                for (int x = xb; x < xe; ++x, row += p.ryx, out += 3) {
-                    const unsigned char* px = src.rows[row] + 3 * col;
+                const std::ptrdiff_t at = 3 * static_cast<std::ptrdiff_t>(col);
+                for (int i = 0; i < count; ++i, out += 3) {
+                    const unsigned char* px = tileRows[i] + at;
                     out[0] = px[0], out[1] = px[1], out[2] = px[2];
-                    if (outMask != nullptr) *outMask++ = src.maskRows[row][col];
+                }
+                if (p.withMask) {
+                    unsigned char* outMask = dst.maskRows[y + p.offY] + p.offX + xb;
+                    for (int i = 0; i < count; ++i) outMask[i] = tileMasks[i][col];
                 }
             }
         }

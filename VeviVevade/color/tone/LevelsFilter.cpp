@@ -87,8 +87,10 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
     PDibBlock& block = *WorkBlock2();
 
     // Each thread counts into counters of its own, taken once per refresh.
+    // Two sets of counters, for even and odd pixels: neighbours of one
+    // level then do not wait for each other's increment.
     struct Counts {
-        int32_t counts[4][256] = {};
+        int32_t counts[2][4][256] = {};
     };
     static std::atomic<uint64_t> refreshes{0};
     const uint64_t refresh = refreshes.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -107,13 +109,25 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
             mine.counts = perThread.back().get();
             mine.refresh = refresh;
         }
-        int32_t (&counts)[4][256] = mine.counts->counts;
+        int32_t (&even)[4][256] = mine.counts->counts[0];
+        int32_t (&odd)[4][256] = mine.counts->counts[1];
         const unsigned char* p = block.PixelRows()[y];
-        for (int x = 0; x < width; ++x, p += 3) {
-            ++counts[0][Luminance(p)];
-            ++counts[1][p[2]];
-            ++counts[2][p[1]];
-            ++counts[3][p[0]];
+        int x = 0;
+        for (; x + 2 <= width; x += 2, p += 6) {
+            ++even[0][Luminance(p)];
+            ++even[1][p[2]];
+            ++even[2][p[1]];
+            ++even[3][p[0]];
+            ++odd[0][Luminance(p + 3)];
+            ++odd[1][p[5]];
+            ++odd[2][p[4]];
+            ++odd[3][p[3]];
+        }
+        if (x < width) {
+            ++even[0][Luminance(p)];
+            ++even[1][p[2]];
+            ++even[2][p[1]];
+            ++even[3][p[0]];
         }
     };
     const auto clearRows = [&](int first, int last) { block.ClearRows(first, last); };
@@ -124,7 +138,7 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
     for (auto& histogram : m_histograms) std::fill(histogram, histogram + 256, 0);
     for (const auto& counts : perThread)
         for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts->counts[c][i];
+            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts->counts[0][c][i] + counts->counts[1][c][i];
 
     // The clip count (0.5 % of the picture) and the levels at which that many
     // of the darkest and of the brightest pixels are reached.
