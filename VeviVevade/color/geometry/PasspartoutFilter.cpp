@@ -114,6 +114,11 @@ passpartout::UnderBlend::UnderBlend(const unsigned char bgr[3], int32_t transpar
 
 void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const {
     if (!Active()) return;
+    // Locals, so that the byte stores cannot make the compiler read the
+    // figures again.
+    const unsigned char absentB = absent_[0], absentG = absent_[1], absentR = absent_[2];
+    const unsigned char absentMask = newMask_[255];
+    const int visible[3] = {visible_[0], visible_[1], visible_[2]};
     int x = x0;
     while (x <= x1) {
         // Runs of opaque pixels (most of a picture) are passed eight at a
@@ -128,8 +133,8 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
             }
             if (eight == ~uint64_t{0}) {
                 unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
-                for (int i = 0; i < 8; ++i, p += 3) p[0] = absent_[0], p[1] = absent_[1], p[2] = absent_[2];
-                std::memset(mask + x, newMask_[255], 8);
+                for (int i = 0; i < 8; ++i, p += 3) p[0] = absentB, p[1] = absentG, p[2] = absentR;
+                std::memset(mask + x, absentMask, 8);
                 x += 8;
                 continue;
             }
@@ -141,11 +146,11 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
                 const uint64_t r = reciprocal_[d];
                 for (int k = 0; k < 3; ++k)
                     p[k] = static_cast<unsigned char>(
-                        (static_cast<uint64_t>(p[k] * (255 - d) + visible_[k] * d) * r) >> 32);
+                        (static_cast<uint64_t>(p[k] * (255 - d) + visible[k] * d) * r) >> 32);
             } else {
                 const int divisor = 255 - alpha_ * d / 255;
                 for (int k = 0; k < 3; ++k)
-                    p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible_[k] * d) / divisor);
+                    p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
             }
             mask[x] = newMask_[d];
         }

@@ -109,11 +109,14 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
             mine.counts = perThread.back().get();
             mine.refresh = refresh;
         }
+        // Locals, so that the increments (ints) cannot make the compiler
+        // read them again.
         int32_t (&even)[4][256] = mine.counts->counts[0];
         int32_t (&odd)[4][256] = mine.counts->counts[1];
         const unsigned char* p = block.PixelRows()[y];
+        const int pixels = width;
         int x = 0;
-        for (; x + 2 <= width; x += 2, p += 6) {
+        for (; x + 2 <= pixels; x += 2, p += 6) {
             ++even[0][Luminance(p)];
             ++even[1][p[2]];
             ++even[2][p[1]];
@@ -123,7 +126,7 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
             ++odd[2][p[4]];
             ++odd[3][p[3]];
         }
-        if (x < width) {
+        if (x < pixels) {
             ++even[0][Luminance(p)];
             ++even[1][p[2]];
             ++even[2][p[1]];
@@ -251,10 +254,16 @@ HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width
                 if (rows != nullptr) {
                     const unsigned char* s = block.PixelRows()[srcY + k] + 3 * (srcX + firstColumn);
                     unsigned char* d = rows[destY + k] + 3 * (destX + firstColumn);
-                    for (int x = firstColumn; x < columnCount; ++x, s += 3, d += 3) {
-                        d[0] = tableB[s[0]];
-                        d[1] = tableG[s[1]];
-                        d[2] = tableR[s[2]];
+                    // Locals, so that the byte stores cannot make the
+                    // compiler read the tables' places and the count again.
+                    const unsigned char* const b = tableB;
+                    const unsigned char* const g = tableG;
+                    const unsigned char* const r = tableR;
+                    const int count = columnCount - firstColumn;
+                    for (int x = 0; x < count; ++x, s += 3, d += 3) {
+                        d[0] = b[s[0]];
+                        d[1] = g[s[1]];
+                        d[2] = r[s[2]];
                     }
                 }
                 if (maskRows != nullptr) {
