@@ -108,8 +108,9 @@ passpartout::UnderBlend::UnderBlend(const unsigned char bgr[3], int32_t transpar
         reciprocal_[d] = ((uint64_t{1} << 32) + divisor - 1) / divisor;
     }
     // An absent pixel (d = 255) keeps nothing of its own colour.
+    // (Without a blend, alpha >= 255, it is never used.)
     const int divisor = 255 - alpha_ * 255 / 255;
-    for (int k = 0; k < 3; ++k) absent_[k] = static_cast<unsigned char>(visible_[k] * 255 / divisor);
+    for (int k = 0; k < 3; ++k) absent_[k] = Active() ? static_cast<unsigned char>(visible_[k] * 255 / divisor) : 0;
 }
 
 void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const {
