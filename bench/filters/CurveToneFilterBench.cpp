@@ -2,9 +2,11 @@
 // their peers:
 // - gradation in component mode (a smooth master curve and three colour
 //   curves) against vips_maplut with the composed three-band table and
-//   MagickClutImage with the same table as a colour lookup picture;
+//   MagickClutImage with the same table as a colour lookup picture; the
+//   peers compute their curves themselves (PeerSpline) at every call, as
+//   ours does at every pull;
 // - gradation in YIQ mode against libvips vips_recomb to YIQ, vips_maplut on
-//   the luminance and vips_recomb back;
+//   the luminance (its curve from PeerSpline) and vips_recomb back;
 // - automatic tonal levels (black and white point per channel and midtone
 //   from the histograms, recomputed every time as after a change) against
 //   MagickAutoLevelImage and vips_hist_find with a stretch table through
@@ -20,6 +22,7 @@
 #include <wand/MagickWand.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,12 +66,14 @@ public:
 
 enum class Operation { kGradation, kGradationYiq, kAutoLevels, kMixer };
 
-// Master: a smooth S-curve; red, green, blue: gentle casts (or the
-// identity with masterOnly).
-std::string GradationText(bool yiq, bool masterOnly = false) {
-    const int master[5][2] = {{0, 0}, {64, 50}, {128, 135}, {192, 210}, {255, 255}};
-    const int colour[3][3][2] = {
-        {{0, 10}, {128, 140}, {255, 255}}, {{0, 0}, {128, 120}, {255, 245}}, {{10, 0}, {128, 128}, {245, 255}}};
+// The curves' nodes (x, y): master a smooth S-curve; red, green, blue
+// gentle casts.
+constexpr int kMasterNodes[5][2] = {{0, 0}, {64, 50}, {128, 135}, {192, 210}, {255, 255}};
+constexpr int kColourNodes[3][3][2] = {
+    {{0, 10}, {128, 140}, {255, 255}}, {{0, 0}, {128, 120}, {255, 245}}, {{10, 0}, {128, 128}, {245, 255}}};
+
+// The nodes as our filter's parameter text, smooth curves.
+std::string GradationText(bool yiq) {
     std::string text = "nL=05, nR=03, nG=03, nB=03, ";
     char item[32];
     const char letters[] = "LRGB";
@@ -76,8 +81,8 @@ std::string GradationText(bool yiq, bool masterOnly = false) {
         for (int c = 0; c < 4; ++c)
             for (int i = 0; i < 12; ++i) {
                 int v = 255;
-                if (c == 0 && i < 5) v = master[i][axis];
-                if (c > 0 && i < 3) v = masterOnly ? (i == 0 ? 0 : i == 1 ? 128 : 255) : colour[c - 1][i][axis];
+                if (c == 0 && i < 5) v = kMasterNodes[i][axis];
+                if (c > 0 && i < 3) v = kColourNodes[c - 1][i][axis];
                 std::snprintf(item, sizeof item, "%c%c%d=%.3d, ", axis == 0 ? 'x' : 'y', letters[c], i + 1, v);
                 text += item;
             }
@@ -138,39 +143,62 @@ void OursRun(benchmark::State& state, Operation operation) {
     filterbench::TimeWholePulls(state, MakeOurs(operation, source), kWidth, kHeight);
 }
 
-// The gradation's tables for the peers: the composed per-component table
-// (blue, green, red) and the master table alone, taken from grey ramps
-// pulled through our filter.
+// The peers' own curves: the natural cubic spline through `count` nodes
+// (second derivative 0 at the ends), in the textbook form (the second
+// derivatives by the tridiagonal sweep, then each level evaluated on its
+// segment), rounded half up and limited to 0..255, flat before the first
+// node and after the last.  Written here, not taken from our filter, so
+// that every iteration of a peer computes its curves as ours does and a
+// fault in our curves shows in the check.
+void PeerSpline(const int (*nodes)[2], int count, unsigned char table[256]) {
+    double x[12] = {}, y[12] = {}, second[12] = {}, u[12] = {};
+    for (int i = 0; i < count; ++i) x[i] = nodes[i][0], y[i] = nodes[i][1];
+    second[0] = u[0] = 0;
+    for (int i = 1; i < count - 1; ++i) {
+        const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const double p = sig * second[i - 1] + 2;
+        second[i] = (sig - 1) / p;
+        const double slopes = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        u[i] = (6 * slopes / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+    }
+    second[count - 1] = 0;
+    for (int k = count - 2; k >= 0; --k) second[k] = second[k] * second[k + 1] + u[k];
+    const auto limited = [](double v) { return static_cast<unsigned char>(std::clamp(std::trunc(v), 0.0, 255.0)); };
+    int k = 1;
+    for (int level = 0; level < 256; ++level) {
+        if (level <= x[0]) {
+            table[level] = limited(y[0]);
+            continue;
+        }
+        if (level >= x[count - 1]) {
+            table[level] = limited(y[count - 1]);
+            continue;
+        }
+        while (x[k] < level) ++k;
+        const double h = x[k] - x[k - 1], a = (x[k] - level) / h, b = (level - x[k - 1]) / h;
+        const double v = a * y[k - 1] + b * y[k] + ((a * a * a - a) * second[k - 1] + (b * b * b - b) * second[k]) * h * h / 6;
+        table[level] = limited(v + 0.5);
+    }
+}
+
+// The peers' tables, computed anew at each call as ours are at each pull:
+// the master curve, and each component's colour curve after it (in the
+// picture's band order: blue, green, red).
 struct GradationTables {
     unsigned char composed[3][256];
     unsigned char master[256];
 };
 
-const GradationTables& Tables() {
-    static const GradationTables tables = [] {
-        GradationTables t{};
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<unsigned char> ramp(3 * 256);
-            for (int i = 0; i < 256; ++i)
-                ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<unsigned char>(i);
-            unsigned char* row = ramp.data();
-            CGradCurvesFilter* filter = new CGradCurvesFilter;
-            static_cast<IAnimFilter*>(filter)->AddRef();
-            const std::string text = GradationText(false, pass == 1);
-            filter->SetParameters(text.c_str(), 1);
-            filter->AcceptParams();
-            filter->Blit(0, 0, 0, 0, 256, 1, &row, nullptr);
-            for (int i = 0; i < 256; ++i) {
-                if (pass == 0)
-                    for (int c = 0; c < 3; ++c) t.composed[c][i] = ramp[3 * i + c];
-                else
-                    t.master[i] = ramp[3 * i];
-            }
-            static_cast<IAnimFilter*>(filter)->Release();
-        }
-        return t;
-    }();
-    return tables;
+GradationTables PeerTables() {
+    GradationTables t;
+    PeerSpline(kMasterNodes, 5, t.master);
+    const int bandOfColour[3] = {2, 1, 0};  // red, green, blue
+    for (int c = 0; c < 3; ++c) {
+        unsigned char colour[256];
+        PeerSpline(kColourNodes[c], 3, colour);
+        for (int i = 0; i < 256; ++i) t.composed[bandOfColour[c]][i] = colour[t.master[i]];
+    }
+    return t;
 }
 
 VipsImage* VipsMatrix(const double (&values)[3][3]) {
@@ -182,9 +210,10 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     switch (operation) {
         case Operation::kGradation: {
             // The three-band table in the picture's band order (blue, green, red).
+            const GradationTables tables = PeerTables();
             unsigned char lut[256 * 3];
             for (int i = 0; i < 256; ++i)
-                for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
+                for (int c = 0; c < 3; ++c) lut[3 * i + c] = tables.composed[c][i];
             VipsImage* table = vips_image_new_from_memory_copy(lut, sizeof lut, 256, 1, 3, VIPS_FORMAT_UCHAR);
             const bool done = vips_maplut(in, out, table, nullptr) == 0;
             g_object_unref(table);
@@ -198,7 +227,8 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
             VipsImage* m2 = VipsMatrix(toBgr);
             VipsImage *yiq = nullptr, *y = nullptr, *y8 = nullptr, *mapped = nullptr, *iq = nullptr, *joined = nullptr,
                       *bgr = nullptr;
-            VipsImage* lut = vips_image_new_from_memory_copy(Tables().master, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
+            const GradationTables tables = PeerTables();
+            VipsImage* lut = vips_image_new_from_memory_copy(tables.master, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
             bool done = vips_recomb(in, &yiq, m1, nullptr) == 0 && vips_extract_band(yiq, &y, 0, nullptr) == 0 &&
                         vips_cast_uchar(y, &y8, nullptr) == 0 && vips_maplut(y8, &mapped, lut, nullptr) == 0 &&
                         vips_extract_band(yiq, &iq, 1, "n", 2, nullptr) == 0 &&
@@ -256,10 +286,11 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
 // The colour lookup picture of ImageMagick: 256 x 1, pixel i the composed
 // table's colour.
 MagickWand* MagickTable() {
+    const GradationTables tables = PeerTables();
     MagickWand* clut = NewMagickWand();
     unsigned char lut[256 * 3];
     for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
+        for (int c = 0; c < 3; ++c) lut[3 * i + c] = tables.composed[c][i];
     MagickConstituteImage(clut, 256, 1, "BGR", CharPixel, lut);
     return clut;
 }
@@ -273,9 +304,16 @@ KernelInfo* MagickMixer() {
     return AcquireKernelInfo(kernelText);
 }
 
-MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickWand* clut, KernelInfo* kernel) {
+// The gradation's lookup picture is made anew at each call, its curves
+// with it (as ours computes its curves at each pull).
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, KernelInfo* kernel) {
     switch (operation) {
-        case Operation::kGradation: return MagickClutImage(wand, clut);
+        case Operation::kGradation: {
+            MagickWand* clut = MagickTable();
+            const MagickBooleanType done = MagickClutImage(wand, clut);
+            DestroyMagickWand(clut);
+            return done;
+        }
         case Operation::kAutoLevels: return MagickAutoLevelImage(wand);
         case Operation::kMixer: return MagickColorMatrixImage(wand, kernel);
         case Operation::kGradationYiq: break;
@@ -283,7 +321,9 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickW
     return MagickFalse;
 }
 
-// The component gradation is our composed table on every side: bytes equal.
+// The component gradation: the peers' own curves through the same nodes,
+// composed into one table: bytes equal (a level where the two spline
+// forms round apart would show here).
 // The mixer is the same matrix, in floating point on the peers' side, with
 // our truncation on ours: two levels apart.  The YIQ gradation: libvips
 // maps its Y truncated to a byte and turns back in floating point, ours
@@ -312,13 +352,11 @@ bool SameWork(benchmark::State& state, Operation operation, bool magick) {
             ours = OursOnce(operation);
             peers::UseThreads(0);
             if (magick) {
-                MagickWand* clut = MagickTable();
                 KernelInfo* kernel = MagickMixer();
                 peer = filterbench::MagickOnce(Source().pixels, kWidth, kHeight, "BGR", [&](MagickWand* wand) {
-                    return MagickOperation(operation, wand, clut, kernel);
+                    return MagickOperation(operation, wand, kernel);
                 });
                 if (kernel) DestroyKernelInfo(kernel);
-                DestroyMagickWand(clut);
             } else {
                 peer = filterbench::VipsOnce(Source().pixels, kWidth, kHeight, 3,
                                              [&](VipsImage* image, VipsImage** out) {
@@ -340,13 +378,11 @@ void VipsRun(benchmark::State& state, Operation operation) {
 void MagickRun(benchmark::State& state, Operation operation) {
     if (!filterbench::MagickPolicyInEffect(state) || !SameWork(state, operation, true)) return;
     peers::UseThreads(state.range(0));
-    MagickWand* clut = MagickTable();
     KernelInfo* kernel = MagickMixer();
     filterbench::TimeMagickOnPixels(state, Source().pixels, kWidth, kHeight, "BGR", [&](MagickWand* wand) {
-        return MagickOperation(operation, wand, clut, kernel);
+        return MagickOperation(operation, wand, kernel);
     });
     if (kernel) DestroyKernelInfo(kernel);
-    DestroyMagickWand(clut);
     SetRate(state);
 }
 

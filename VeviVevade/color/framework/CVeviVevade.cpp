@@ -386,7 +386,8 @@ HRESULT CVeviVevade::PullFromSource(int destX, int destY, int srcX, int srcY, in
                                     unsigned char** rows, unsigned char** maskRows) {
     HRESULT pulled = S_OK;
     bool stopped = false;
-    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr, pulled, stopped)) {
+    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr, nullptr, pulled,
+                          stopped)) {
         return pulled;
     }
     return BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows);

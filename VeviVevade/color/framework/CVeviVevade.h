@@ -137,10 +137,12 @@ public:
     // Makes sure work block 1 holds width1 x height1 and work block 2
     // width2 x height2 (0 x 0: the block is not touched).  A block is
     // replaced when too narrow, too low, or more than four times too large;
-    // a block that stays keeps its content.  A new block 1 starts cleared, a
-    // new block 2 as `start2` says (kUnset for a result written whole).
+    // a block that stays keeps its content.  A new block 2 starts as
+    // `start2` says (kUnset for a result written whole), a new block 1 as
+    // `start1` says.
     void PrepareWorkBlocks(int width1, int height1, int width2, int height2,
-                           PDibBlock::Start start2 = PDibBlock::Start::kCleared);
+                           PDibBlock::Start start2 = PDibBlock::Start::kCleared,
+                           PDibBlock::Start start1 = PDibBlock::Start::kCleared);
     // The whole accepted input through the 3 x 3 kernel (row order, (1,1) the
     // pixel) plus offset into work block 2 when a change flag is set or the
     // block is missing, and the asked rectangle copied out (row by row as
@@ -236,6 +238,20 @@ protected:
     // stop cut the mapping short.
     HRESULT PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>& mapRow);
+    // What PullAndMapRows does before its ending, the change flags left as
+    // they are: `pulled` the pull's answer (S_OK, or the first failure),
+    // `stopped` whether a stop cut the mapping short.  prepareRows (when
+    // given) is called with the caller's rows first .. last - 1 of each
+    // chunk just before the chunk is pulled, on the thread that pulls it
+    // (to clear rows a source may leave undrawn while they are in the
+    // cache).
+    struct RowPull {
+        HRESULT pulled = S_OK;
+        bool stopped = false;
+    };
+    RowPull PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows, const std::function<void(int y)>& mapRow,
+                           const std::function<void(int first, int last)>& prepareRows = {});
 
     // The filter's parameter lock: held by SetParameters, GetParameters,
     // GetAcceptedParameters, by IsChanged around IsParamChanged/AcceptParams,
@@ -291,7 +307,8 @@ private:
     // could not deliver at all) and `stopped` whether a stop cut the mapping
     // short.
     bool PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                           unsigned char** maskRows, const std::function<void(int y)>* mapRow, HRESULT& pulled,
+                           unsigned char** maskRows, const std::function<void(int y)>* mapRow,
+                           const std::function<void(int first, int last)>* prepareRows, HRESULT& pulled,
                            bool& stopped);
 
     mutable std::recursive_mutex m_paramLock;

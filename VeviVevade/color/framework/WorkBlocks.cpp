@@ -96,8 +96,9 @@ HRESULT BlitRows(const Blit& blit, int destX, int destY, int srcX, int srcY, int
 
 }  // namespace
 
-void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2) {
-    PrepareBlock(m_pWork1, width1, height1);
+void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2,
+                                    PDibBlock::Start start1) {
+    PrepareBlock(m_pWork1, width1, height1, start1);
     PrepareBlock(m_pWork2, width2, height2, start2);
 }
 
@@ -179,19 +180,29 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
 HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height,
                                     unsigned char** rows, unsigned char** maskRows,
                                     const std::function<void(int y)>& mapRow) {
-    HRESULT pulled = S_OK;
-    bool stopped = false;
-    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow ? &mapRow : nullptr, pulled,
-                          stopped)) {
-        if (pulled != S_OK) return S_FALSE;
-        return FinishPull(!stopped);
+    const RowPull outcome = PullRowsAndMap(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow);
+    if (outcome.pulled != S_OK) return S_FALSE;
+    return FinishPull(!outcome.stopped);
+}
+
+CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height,
+                                                 unsigned char** rows, unsigned char** maskRows,
+                                                 const std::function<void(int y)>& mapRow,
+                                                 const std::function<void(int first, int last)>& prepareRows) {
+    RowPull result;
+    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow ? &mapRow : nullptr,
+                          prepareRows ? &prepareRows : nullptr, result.pulled, result.stopped)) {
+        return result;
     }
     if (height <= 0 || !mapRow) {
-        if (BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
-        return FinishPull(true);
+        if (prepareRows && height > 0) prepareRows(destY, destY + height);
+        result.pulled = BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows);
+        return result;
     }
     const int chunkRows = SourceIsFilter() ? height : kPullChunkRows;
+    HRESULT pulled = S_OK;
     const auto pullRows = [&](int first, int last) {
+        if (prepareRows) prepareRows(destY + first, destY + last);
         pulled = BlitRows([this](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
                                  unsigned char** m) { return BlitFromSource(dX, dY, sX, sY, w, h, r, m); },
                           destX, destY, srcX, srcY, width, first, last, rows, maskRows);
@@ -201,25 +212,43 @@ HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, in
     // what the source drew, as after one Blit.
     const std::atomic<bool> pullGoesOn{false};
     std::atomic<bool> mappingStopped{false};
-    const auto outcome =
-        rowbands::RunBesidePull(height, chunkRows, pullRows, height, 16, pullGoesOn, [&](const rowbands::Band& band) {
-            // Each row as soon as it is in, while it is still in the cache.
-            for (int k = band.first; k < band.last; ++k) {
-                if (!band.Pulled(k + 1)) return;
-                if (StopRequested()) {
-                    mappingStopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                mapRow(destY + k);
+    const auto mapBand = [&](const rowbands::Band& band) {
+        // Each row as soon as it is in, while it is still in the cache.
+        for (int k = band.first; k < band.last; ++k) {
+            if (!band.Pulled(k + 1)) return;
+            if (StopRequested()) {
+                mappingStopped.store(true, std::memory_order_relaxed);
+                return;
             }
-        });
-    if (pulled != S_OK) return S_FALSE;
-    return FinishPull(outcome == rowbands::Outcome::kDone && !mappingStopped.load(std::memory_order_relaxed));
+            mapRow(destY + k);
+        }
+    };
+    rowbands::Outcome outcome;
+    if (rowbands::ThreadCount() < 2) {
+        // One thread: each chunk mapped right after its pull, while its rows
+        // are in the cache (not the whole picture pulled and then read
+        // again).
+        // A stop ends the mapping; the pull goes on.
+        outcome = rowbands::Outcome::kDone;
+        std::atomic<bool> unused{false};
+        for (int first = 0; first < height; first += chunkRows) {
+            const int last = std::min(height, first + chunkRows);
+            if (!pullRows(first, last)) break;
+            if (!mappingStopped.load(std::memory_order_relaxed)) mapBand(rowbands::Band(first, last, pullGoesOn, unused));
+        }
+    } else {
+        outcome = rowbands::RunBesidePull(height, chunkRows, pullRows, height, 16, pullGoesOn, mapBand);
+    }
+    result.pulled = pulled;
+    result.stopped = outcome != rowbands::Outcome::kDone || mappingStopped.load(std::memory_order_relaxed);
+    return result;
 }
 
 bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height,
                                     unsigned char** rows, unsigned char** maskRows,
-                                    const std::function<void(int y)>* mapRow, HRESULT& pulled, bool& stopped) {
+                                    const std::function<void(int y)>* mapRow,
+                                    const std::function<void(int first, int last)>* prepareRows, HRESULT& pulled,
+                                    bool& stopped) {
     if (m_pSource == nullptr || height <= kPullChunkRows || rowbands::ThreadCount() < 2 || SourceIsFilter()) {
         return false;
     }
@@ -253,6 +282,7 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
         bool mapping = mapRow != nullptr;
         for (int first = band.first; first < band.last; first += kPullChunkRows) {
             const int last = std::min(band.last, first + kPullChunkRows);
+            if (prepareRows != nullptr) (*prepareRows)(destY + first, destY + last);
             const HRESULT result =
                 BlitRows([shared](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
                                   unsigned char** m) { return shared->SharedBlit(dX, dY, sX, sY, w, h, r, m); },

@@ -203,3 +203,11 @@ void passpartout::RoundCorners(unsigned char** maskRows, int width, int height, 
         HighArcs(mask, width, height, r);
     }
 }
+
+int passpartout::CornerRows(int width, int height, int r) {
+    if (width <= 0 || height <= 0 || r <= 0) return 0;
+    // Quarter circles stay in the corner squares; the arcs of larger radii
+    // may reach the middle of the sides.
+    if (r <= width / 2 && r <= height / 2) return r;
+    return (height + 1) / 2;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
@@ -89,22 +90,72 @@ void passpartout::FrameColour(ColorRGBA& c, unsigned char red, unsigned char gre
 
 void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int first, int last, int x0, int x1,
                              const unsigned char bgr[3], int32_t transparency) {
-    const int alpha = transparency * 255 / 100;
-    if (alpha >= 255) return;
-    int visible[3];
-    for (int k = 0; k < 3; ++k) visible[k] = bgr[k] * (255 - alpha) / 255;
-    for (int y = first; y < last; ++y) {
-        unsigned char* p = rows[y] + 3 * x0;
-        unsigned char* m = maskRows[y];
-        for (int x = x0; x <= x1; ++x, p += 3) {
-            const int d = m[x];
-            if (d == 0) continue;  // opaque: nothing shows through
-            const int e = alpha * d / 255;
-            const int divisor = 255 - e;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
-            m[x] = static_cast<unsigned char>(e);
+    const UnderBlend blend(bgr, transparency);
+    if (!blend.Active()) return;
+    for (int y = first; y < last; ++y) blend.Row(rows[y], maskRows[y], x0, x1);
+}
+
+passpartout::UnderBlend::UnderBlend(const unsigned char bgr[3], int32_t transparency)
+    : alpha_(transparency * 255 / 100), exact_(alpha_ >= 0 && alpha_ < 255) {
+    for (int k = 0; k < 3; ++k) visible_[k] = bgr[k] * (255 - alpha_) / 255;
+    for (int d = 0; d < 256; ++d) {
+        const int e = alpha_ * d / 255;
+        newMask_[d] = static_cast<unsigned char>(e);
+        // With 0 <= alpha < 255 the divisor D = 255 - e lies in 1..255 and a
+        // numerator n in 0..65025, so n * D < 2^32 and (n * ceil(2^32 / D))
+        // >> 32 is n / D exactly.
+        const uint64_t divisor = exact_ ? static_cast<uint64_t>(255 - e) : 1;
+        reciprocal_[d] = ((uint64_t{1} << 32) + divisor - 1) / divisor;
+    }
+    // An absent pixel (d = 255) keeps nothing of its own colour.
+    // (Without a blend, alpha >= 255, it is never used.)
+    const int divisor = 255 - alpha_ * 255 / 255;
+    for (int k = 0; k < 3; ++k) absent_[k] = Active() ? static_cast<unsigned char>(visible_[k] * 255 / divisor) : 0;
+}
+
+void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const {
+    if (!Active()) return;
+    // Locals, so that the byte stores cannot make the compiler read the
+    // figures again.
+    const unsigned char absentB = absent_[0], absentG = absent_[1], absentR = absent_[2];
+    const unsigned char absentMask = newMask_[255];
+    const int visible[3] = {visible_[0], visible_[1], visible_[2]};
+    int x = x0;
+    while (x <= x1) {
+        // Runs of opaque pixels (most of a picture) are passed eight at a
+        // time, runs of absent ones (its cut-away corners) filled eight at a
+        // time: they all come out alike.
+        if (x + 8 <= x1 + 1) {
+            uint64_t eight;
+            std::memcpy(&eight, mask + x, 8);
+            if (eight == 0) {
+                x += 8;
+                continue;
+            }
+            if (eight == ~uint64_t{0}) {
+                unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+                for (int i = 0; i < 8; ++i, p += 3) p[0] = absentB, p[1] = absentG, p[2] = absentR;
+                std::memset(mask + x, absentMask, 8);
+                x += 8;
+                continue;
+            }
         }
+        const int d = mask[x];
+        if (d != 0) {
+            unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+            if (exact_) {
+                const uint64_t r = reciprocal_[d];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<unsigned char>(
+                        (static_cast<uint64_t>(p[k] * (255 - d) + visible[k] * d) * r) >> 32);
+            } else {
+                const int divisor = 255 - alpha_ * d / 255;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
+            }
+            mask[x] = newMask_[d];
+        }
+        ++x;
     }
 }
 
@@ -246,7 +297,7 @@ struct MatPainter {
 
 }  // namespace
 
-CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
+CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<void(int y)>& copyRow) {
     PasspartoutParams p;
     {
         auto lock = LockParameters();
@@ -256,9 +307,10 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     const int ow = m_geoOutput.width;
     const int oh = m_geoOutput.height;
     if (ow <= 0 || oh <= 0) return Outcome::kComplete;
+    // A kept block is not cleared first: every row is cleared below just
+    // before it is drawn.
     PrepareWorkBlocks(ow, oh, 0, 0);
     PDibBlock& block = *m_pWork1;
-    ClearInBands(block);
 
     // The picture, cut where the position correction moves it out of the mat.
     const int px = p.poscorHori, py = p.poscorVerti;
@@ -267,9 +319,6 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     const int kx = dx + a.width > ow ? ow - a.width - dx : 0;
     const int ky = dy + a.height > oh ? oh - a.height - dy : 0;
     const int w = std::max(0, a.width - sx + kx), h = std::max(0, a.height - sy + ky);
-    if (w > 0 && h > 0 && PullFromSource(dx + sx, dy + sy, sx, sy, w, h, block.PixelRows(), block.MaskRows()) != S_OK) {
-        return Outcome::kSourceFailed;
-    }
 
     // The picture's place.
     const int bw = std::max(a.width, a.origWidth), bh = std::max(a.height, a.origHeight);
@@ -289,70 +338,123 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     mat.u = 1 - mat.t;
     const bool tintEdge = p.bordersizeOn && p.transparency != 0;
     const int bx = p.borderHori;
+    const unsigned char bgr[3] = {p.blue, p.green, p.red};
+    const passpartout::UnderBlend under(bgr, p.transparency);
+    const bool blend = under.Active() && y0 <= y1 && x0 <= x1 && x0 < ow;
     unsigned char** rows = block.PixelRows();
     unsigned char** masks = block.MaskRows();
-    const auto outcome = rowbands::Run(oh, 32, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            unsigned char* r = rows[y];
-            unsigned char* m = masks[y];
-            if (y < y0) {
-                if (tintEdge && p.borderVerti < 0) {
-                    if (bx < 0) {
-                        mat.Tint(r, m, 0, ow);
-                    } else {
-                        const int left = std::min(bx + px, ow);
-                        const int right = std::min(ow - 1 - bx + px, ow);
-                        mat.Fill(r, m, 0, left);
-                        mat.Tint(r, m, left, right);
-                        mat.Fill(r, m, std::max(left, right), ow);
-                    }
-                } else {
-                    mat.Fill(r, m, 0, ow);
-                }
-            } else if (y > y1) {
-                if (tintEdge && p.borderVerti < 0) {
+    // Rows the corners change are handed on after them; the others as soon
+    // as they are finished, while they are in the cache.
+    const int cornerRows = passpartout::CornerRows(ow, oh, p.radius);
+    const auto handOn = [&](int y) {
+        if (copyRow && y >= cornerRows && y < oh - cornerRows) copyRow(y);
+    };
+    // One row of the output, its picture pixels (if any) in: the mat
+    // painted, then the mat colour blended under the picture's place.
+    const auto finishRow = [&](int y) {
+        unsigned char* r = rows[y];
+        unsigned char* m = masks[y];
+        if (y < y0) {
+            if (tintEdge && p.borderVerti < 0) {
+                if (bx < 0) {
                     mat.Tint(r, m, 0, ow);
                 } else {
-                    mat.Fill(r, m, 0, ow);
+                    const int left = std::min(bx + px, ow);
+                    const int right = std::min(ow - 1 - bx + px, ow);
+                    mat.Fill(r, m, 0, left);
+                    mat.Tint(r, m, left, right);
+                    mat.Fill(r, m, std::max(left, right), ow);
                 }
             } else {
-                if (tintEdge && bx < 0) {
-                    mat.Tint(r, m, 0, x0);
-                    mat.Tint(r, m, x1 + 1, ow);
-                } else {
-                    mat.Fill(r, m, 0, x0);
-                    mat.Fill(r, m, x1 + 1, ow);
-                }
+                mat.Fill(r, m, 0, ow);
             }
+        } else if (y > y1) {
+            if (tintEdge && p.borderVerti < 0) {
+                mat.Tint(r, m, 0, ow);
+            } else {
+                mat.Fill(r, m, 0, ow);
+            }
+        } else {
+            if (tintEdge && bx < 0) {
+                mat.Tint(r, m, 0, x0);
+                mat.Tint(r, m, x1 + 1, ow);
+            } else {
+                mat.Fill(r, m, 0, x0);
+                mat.Fill(r, m, x1 + 1, ow);
+            }
+            if (blend) under.Row(r, m, x0, x1);
         }
-    });
-    bool complete = outcome == rowbands::Outcome::kDone;
-    if (complete && alpha < 255 && y0 <= y1 && x0 <= x1 && x0 < ow) {
-        const unsigned char bgr[3] = {p.blue, p.green, p.red};
-        complete = rowbands::Run(y1 - y0 + 1, 32, m_bStop, [&](const rowbands::Band& band) {
-                       for (int y = y0 + band.first; y < y0 + band.last; ++y) {
+        handOn(y);
+    };
+
+    // The rows the picture lands on: each chunk cleared just before the
+    // source draws into it (what it leaves undrawn is absent), each row
+    // finished right after, while it is in the cache.
+    const bool pulling = w > 0 && h > 0;
+    const int pulledFirst = pulling ? dy + sy : oh, pulledLast = pulling ? dy + sy + h : oh;
+    bool complete = true;
+    if (pulling) {
+        const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, rows, masks, finishRow,
+                                            [&](int first, int last) { block.ClearRows(first, last); });
+        if (pull.pulled != S_OK) return Outcome::kSourceFailed;
+        complete = !pull.stopped;
+    }
+    // The other rows: cleared and finished.
+    const int above = std::min(pulledFirst, oh);
+    const int others = above + (oh - std::max(pulledLast, above));
+    if (complete && others > 0) {
+        complete = rowbands::Run(others, 32, m_bStop, [&](const rowbands::Band& band) {
+                       for (int k = band.first; k < band.last; ++k) {
                            if (band.Stopped()) return;
-                           passpartout::BlendUnder(rows, masks, y, y + 1, x0, x1, bgr, p.transparency);
+                           const int y = k < above ? k : pulledLast + (k - above);
+                           block.ClearRows(y, y + 1);
+                           finishRow(y);
                        }
                    }) == rowbands::Outcome::kDone;
     }
     passpartout::RoundCorners(masks, ow, oh, p.radius);
+    if (complete && copyRow) {
+        for (int y = 0; y < std::min(cornerRows, oh); ++y) copyRow(y);
+        for (int y = std::max(oh - cornerRows, cornerRows); y < oh; ++y) copyRow(y);
+    }
     return complete ? Outcome::kComplete : Outcome::kStopped;
 }
 
 HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                                  unsigned char** maskRows) {
     bool complete = true;
+    bool copied = false;
     if (OutputChanged() || InputChanged() || !m_pWork1) {
-        const Outcome outcome = Recompute();
+        // The asked rectangle (when it lies inside the output) is copied out
+        // row by row as the rows are finished.
+        const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+        const bool inBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 && height > 0;
+        const int copyRows = std::min(height, oh - srcY), copyColumns = std::min(width, ow - srcX);
+        std::function<void(int y)> copyRow;
+        if (inBands) {
+            copyRow = [&](int y) {
+                if (y < srcY || y >= srcY + copyRows || copyColumns <= 0) return;
+                const int to = destY + y - srcY;
+                const PDibBlock& block = *m_pWork1;
+                if (rows != nullptr) {
+                    std::memcpy(rows[to] + 3 * static_cast<std::ptrdiff_t>(destX),
+                                block.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(srcX),
+                                3 * static_cast<std::size_t>(copyColumns));
+                }
+                if (maskRows != nullptr) {
+                    std::memcpy(maskRows[to] + destX, block.MaskRows()[y] + srcX, static_cast<std::size_t>(copyColumns));
+                }
+            };
+        }
+        const Outcome outcome = Recompute(copyRow);
         // A failing source: S_FALSE with the change flags kept, so the next
         // pull computes again.
         if (outcome == Outcome::kSourceFailed) return S_FALSE;
         complete = outcome == Outcome::kComplete;
+        copied = complete && inBands && m_pWork1;
     }
-    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
-                                    height, rows, maskRows))
+    if (!copied && m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX,
+                                               srcY, width, height, rows, maskRows))
         complete = false;
     return FinishPull(complete);
 }

@@ -5,6 +5,7 @@
 // filter (MaskFilters.h) uses too.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
@@ -44,12 +45,35 @@ void FrameColour(ColorRGBA& colour, unsigned char red, unsigned char green, unsi
 void BlendUnder(unsigned char** rows, unsigned char** maskRows, int first, int last, int x0, int x1,
                 const unsigned char bgr[3], int32_t transparency);
 
+// The same blend for one row at a time, its per-mask figures worked out
+// once (the divisions by 255 - e made multiplications that give the same
+// quotients).
+class UnderBlend {
+public:
+    UnderBlend(const unsigned char bgr[3], int32_t transparency);
+    // False when alpha >= 255: the blend changes nothing.
+    bool Active() const { return alpha_ < 255; }
+    // Columns x0 .. x1 (inclusive) of one row and its mask row.
+    void Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const;
+
+private:
+    int alpha_;
+    int visible_[3];
+    bool exact_;                // the reciprocals hold (0 <= alpha < 255)
+    unsigned char newMask_[256];  // e by d
+    uint64_t reciprocal_[256];    // ceil(2^32 / (255 - e)) by d
+    unsigned char absent_[3];     // what an absent pixel (d = 255) becomes
+};
+
 // Rounds the four corners of a width x height mask with radius r: pixels
 // outside the rounded shape become 255 (no pixel), pixels the outline
 // crosses keep their covered share of opacity.  Radius 0 changes nothing;
 // a radius of half the sides or more gives a cushion through the four side
 // midpoints.
 void RoundCorners(unsigned char** maskRows, int width, int height, int r);
+// The rows at the top and at the bottom of a width x height mask that
+// RoundCorners with radius r may change (the rows between stay as they are).
+int CornerRows(int width, int height, int r);
 
 }  // namespace passpartout
 
@@ -105,7 +129,9 @@ public:
 private:
     // The accepted set the current one gives at the present scale factor.
     PasspartoutParams Derived(const PasspartoutParams& current) const;
-    Outcome Recompute();
+    // The output into work block 1; each finished row of it is handed to
+    // copyRow (when given) once no later step changes it.
+    Outcome Recompute(const std::function<void(int y)>& copyRow);
 
     int m_nOffsetX = 0;
     int m_nOffsetY = 0;

@@ -11,6 +11,7 @@
 // in namespace rotation so that the composites and the tests reach it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
@@ -82,8 +83,10 @@ const int32_t (*ShearWeightTable())[512];
 // Copies src into dst from (offX, offY) turned counter-clockwise by q
 // quarter turns, mirrored left-right first when mirror is set.  False when
 // stopped.
+// rowsDone (when given) is called, on the thread that wrote them, with
+// each run of dst rows first .. last - 1 once they are whole.
 bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool mirror, int offX, int offY,
-                 const std::atomic<bool>& stop);
+                 const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone = {});
 // Moves every row of the quad's rows sideways by (k - (n - 1) / 2) x factor
 // - frac columns, k counted from the quad's lowest row.  With offset the
 // result row y goes to dst row y - offY, columns shifted by -offX.  Without
@@ -114,8 +117,25 @@ bool TurnAndShearRows(const ShearPicture& src, const ShearPicture& held, const G
 // row, reading the y-sheared rows where the x shear needs them: writes
 // every row of dst whole (as YShear with quad 2 and XShear with quad 3 into
 // a cleared dst leave it).  The held rows are left as they are.
+// rowsDone (when given) is called, on the thread that wrote them, with
+// each run of dst rows first .. last - 1 once they are whole (to copy them
+// on while they are in the cache).
 bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const ShearPicture& dst,
-                          const std::atomic<bool>& stop);
+                          const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone = {});
+
+// The first x shear row by row on a picture drawn straight into the held
+// rows, for a geometry without quarter turns: the source (sourceWidth x
+// sourceHeight, not mirrored) lies at TurnedOrigin(g).col of held row k
+// for its row k, and the held rows then come out as TurnAndShearRows
+// leaves them.
+//
+// True when g and held allow it.
+bool HeldRowsTakeSource(const Geometry& g, const ShearPicture& held, int sourceWidth, int sourceHeight);
+// The turned pixels of held rows first .. last - 1 cleared (before a
+// source draws into them: what it leaves undrawn is absent).
+void ClearHeldRows(const ShearPicture& held, const Geometry& g, int first, int last);
+// Held row k, its source pixels in: margins cleared and the row sheared.
+void ShearHeldRow(const ShearPicture& held, const Geometry& g, int k);
 
 }  // namespace rotation
 
@@ -156,7 +176,14 @@ private:
     void ComputeGeometry();
     // Turns src into dst (both the size the geometry gives).  False when
     // stopped or when a shear failed.
-    bool ShearRotate(const rotation::ShearPicture& src, const rotation::ShearPicture& dst, bool mirror);
+    bool ShearRotate(const rotation::ShearPicture& src, const rotation::ShearPicture& dst, bool mirror,
+                     const std::function<void(int first, int last)>& rowsDone);
+    // The source drawn straight into the intermediate picture's held rows
+    // (rotation::HeldRowsTakeSource), each row sheared as it comes in, then
+    // the other two shears into work block 2, each finished run of its rows
+    // handed to rowsDone.  False when the pull failed or was stopped or a
+    // shear failed.
+    bool PullIntoHeldRows(int width, int height, const std::function<void(int first, int last)>& rowsDone);
 
     Params m_current;
     Params m_accepted;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -23,8 +24,10 @@ constexpr int kBandLines = 8;
 // Extra places on either side of a span that follows a quad's sides.
 constexpr int kSpanMargin = 2;
 
-// Side of the square tiles of a quarter turn that reads columns.
-constexpr int kTurnTile = 64;
+// Side of the square tiles of a quarter turn that reads columns: large
+// enough that each source line brought in serves many destination rows
+// while it is in the cache (64 measured a third slower on 6000 x 4000).
+constexpr int kTurnTile = 256;
 
 // Columns the y shear copies out of the picture together (and the least of
 // a band of its columns).
@@ -386,20 +389,31 @@ bool TurnRows(const TurnPlan& p, const ShearPicture& src, const ShearPicture& ds
     }
     // Rows from columns, in square tiles so that the source and destination
     // lines of a tile stay in the cache.
+    // The tile's source rows are looked up once into local tables (the
+    // byte stores cannot then make the compiler read them again).
+    const unsigned char* tileRows[kTurnTile];
+    const unsigned char* tileMasks[kTurnTile];
     for (int kb = first; kb < last; kb += kTurnTile) {
         for (int xb = p.x0; xb < p.x1; xb += kTurnTile) {
-            const int xe = std::min(p.x1, xb + kTurnTile);
+            const int count = std::min(p.x1, xb + kTurnTile) - xb;
+            for (int i = 0; i < count; ++i) {
+                const int row = p.ry0 + (xb + i) * p.ryx;
+                tileRows[i] = src.rows[row];
+                tileMasks[i] = p.withMask ? src.maskRows[row] : nullptr;
+            }
             for (int k = kb; k < std::min(last, kb + kTurnTile); ++k) {
                 if (band.Stopped()) return false;
                 const int y = p.y0 + k;
                 unsigned char* out = dst.rows[y + p.offY] + 3 * static_cast<std::ptrdiff_t>(p.offX + xb);
-                unsigned char* outMask = p.withMask ? dst.maskRows[y + p.offY] + p.offX + xb : nullptr;
                 const int col = p.cx0 + y * p.cxy;
-                int row = p.ry0 + xb * p.ryx;
-                for (int x = xb; x < xe; ++x, row += p.ryx, out += 3) {
-                    const unsigned char* px = src.rows[row] + 3 * col;
+                const std::ptrdiff_t at = 3 * static_cast<std::ptrdiff_t>(col);
+                for (int i = 0; i < count; ++i, out += 3) {
+                    const unsigned char* px = tileRows[i] + at;
                     out[0] = px[0], out[1] = px[1], out[2] = px[2];
-                    if (outMask != nullptr) *outMask++ = src.maskRows[row][col];
+                }
+                if (p.withMask) {
+                    unsigned char* outMask = dst.maskRows[y + p.offY] + p.offX + xb;
+                    for (int i = 0; i < count; ++i) outMask[i] = tileMasks[i][col];
                 }
             }
         }
@@ -651,11 +665,13 @@ void CopyColumnsOut(unsigned char* const* rows, unsigned char* const* maskRows, 
 }  // namespace
 
 bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool mirror, int offX, int offY,
-                 const std::atomic<bool>& stop) {
+                 const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone) {
     const TurnPlan plan = PlanTurn(src, dst, q, mirror, offX, offY);
     if (plan.x0 >= plan.x1 || plan.y0 >= plan.y1) return !stop.load(std::memory_order_acquire);
     const auto outcome = rowbands::Run(plan.y1 - plan.y0, kBandLines, stop, [&](const rowbands::Band& band) {
-        TurnRows(plan, src, dst, band.first, band.last, band);
+        if (TurnRows(plan, src, dst, band.first, band.last, band) && rowsDone) {
+            rowsDone(plan.y0 + band.first + plan.offY, plan.y0 + band.last + plan.offY);
+        }
     });
     return outcome == rowbands::Outcome::kDone;
 }
@@ -784,8 +800,32 @@ bool TurnAndShearRows(const ShearPicture& src, const ShearPicture& held, const G
     return outcome == rowbands::Outcome::kDone;
 }
 
+bool HeldRowsTakeSource(const Geometry& g, const ShearPicture& held, int sourceWidth, int sourceHeight) {
+    const Point origin = TurnedOrigin(g);
+    const XShearPlan shear = PlanXShear(ShearQuad(g, 1), g.alpha, 0.0, true);
+    return !g.exact && g.quarterTurns == 0 && sourceWidth == g.turnedWidth && sourceHeight == g.turnedHeight &&
+           held.width == g.interWidth && held.height >= g.turnedHeight &&
+           origin.col + g.turnedWidth <= held.width && shear.y0 == origin.row && shear.n == g.turnedHeight;
+}
+
+void ShearHeldRow(const ShearPicture& held, const Geometry& g, int k) {
+    const Point origin = TurnedOrigin(g);
+    const Quad quad = ShearQuad(g, 1);
+    const XShearPlan shear = PlanXShear(quad, g.alpha, 0.0, true);
+    ClearLine(held.rows[k], held.maskRows[k], 0, origin.col);
+    ClearLine(held.rows[k], held.maskRows[k], origin.col + g.turnedWidth, held.width);
+    const RowSpan span = XShearSpan(shear, k, held.width);
+    const RowLine line{held.rows[k], held.maskRows[k], held.width, 0};
+    ShiftSpan(line, line, span.start, span.count, span.shift);
+}
+
+void ClearHeldRows(const ShearPicture& held, const Geometry& g, int first, int last) {
+    const int from = TurnedOrigin(g).col;
+    for (int k = first; k < last; ++k) ClearLine(held.rows[k], held.maskRows[k], from, from + g.turnedWidth);
+}
+
 bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const ShearPicture& dst,
-                          const std::atomic<bool>& stop) {
+                          const std::atomic<bool>& stop, const std::function<void(int first, int last)>& rowsDone) {
     if (held.width != g.interWidth || held.height < g.turnedHeight) return false;
     const ShearPicture& inter = held;
     const Quad quad2 = ShearQuad(g, 2);
@@ -906,6 +946,7 @@ bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const She
                 const RowLine out{colour, mask, dst.width, g.cropX};
                 ShiftSpan(in, out, span.start, span.count, span.shift);
             }
+            if (rowsDone) rowsDone(first, last);
         }
     });
     if (outcome == rowbands::Outcome::kFailed) {

@@ -82,7 +82,7 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         const int bytes = 3 * width;
-        for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
+        colourrows::MapBytes(p, static_cast<std::size_t>(bytes), table);
         if (saturation != 0) {
             for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
         }

@@ -4,7 +4,9 @@
 // stop test before every row.
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "VeviVevade/color/framework/RowBands.h"
@@ -47,6 +49,20 @@ inline unsigned char TruncToByte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 255) return 255;
     return static_cast<unsigned char>(v);
+}
+
+// Every byte of bytes[0 .. count - 1] replaced by table[byte], eight bytes
+// to a load and a store (the lookups of one word are independent).
+inline void MapBytes(unsigned char* bytes, std::size_t count, const unsigned char table[256]) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        uint64_t mapped = 0;
+        for (int b = 0; b < 8; ++b) mapped |= static_cast<uint64_t>(table[(word >> (8 * b)) & 0xff]) << (8 * b);
+        std::memcpy(bytes + i, &mapped, 8);
+    }
+    for (; i < count; ++i) bytes[i] = table[bytes[i]];
 }
 
 }  // namespace colourrows

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
@@ -77,34 +80,68 @@ int32_t CTonwertFilter::ComputeAutoMidtone(const int32_t histogram[256], long lo
 bool CTonwertFilter::RefreshStatistics(int width, int height) {
     for (auto& clip : m_clip) clip[0] = 0, clip[1] = 255;
     m_nAutoMidtone = 0;
-    // A source may answer S_OK without drawing every pixel: the block is
-    // cleared before the pull, in row bands (a kept block holds the last
-    // picture, so a new one is not cleared first).
+    // A source may answer S_OK without drawing every pixel: each chunk of
+    // the block is cleared just before the source draws into it, and its
+    // rows are counted right after, while they are in the cache.
     PrepareWorkBlocks(0, 0, width, height, PDibBlock::Start::kUnset);
     PDibBlock& block = *WorkBlock2();
-    ClearInBands(block);
-    if (PullFromSource(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(), block.MaskRows()) != S_OK)
-        return false;
+
+    // Each thread counts into counters of its own, taken once per refresh.
+    // Two sets of counters, for even and odd pixels: neighbours of one
+    // level then do not wait for each other's increment.
+    struct Counts {
+        int32_t counts[2][4][256] = {};
+    };
+    static std::atomic<uint64_t> refreshes{0};
+    const uint64_t refresh = refreshes.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread_local struct {
+        uint64_t refresh = 0;
+        Counts* counts = nullptr;
+    } mine;
+    std::mutex countsLock;
+    std::vector<std::unique_ptr<Counts>> perThread;
+    const auto countRow = [&](int y) {
+        if (y >= height) return;  // a kept block may be larger than the picture
+        if (mine.refresh != refresh) {
+            auto counts = std::make_unique<Counts>();
+            std::lock_guard<std::mutex> lock(countsLock);
+            perThread.push_back(std::move(counts));
+            mine.counts = perThread.back().get();
+            mine.refresh = refresh;
+        }
+        // Locals, so that the increments (ints) cannot make the compiler
+        // read them again.
+        int32_t (&even)[4][256] = mine.counts->counts[0];
+        int32_t (&odd)[4][256] = mine.counts->counts[1];
+        const unsigned char* p = block.PixelRows()[y];
+        const int pixels = width;
+        int x = 0;
+        for (; x + 2 <= pixels; x += 2, p += 6) {
+            ++even[0][Luminance(p)];
+            ++even[1][p[2]];
+            ++even[2][p[1]];
+            ++even[3][p[0]];
+            ++odd[0][Luminance(p + 3)];
+            ++odd[1][p[5]];
+            ++odd[2][p[4]];
+            ++odd[3][p[3]];
+        }
+        if (x < pixels) {
+            ++even[0][Luminance(p)];
+            ++even[1][p[2]];
+            ++even[2][p[1]];
+            ++even[3][p[0]];
+        }
+    };
+    const auto clearRows = [&](int first, int last) { block.ClearRows(first, last); };
+    const RowPull pull = PullRowsAndMap(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(),
+                                        block.MaskRows(), countRow, clearRows);
+    if (pull.pulled != S_OK || pull.stopped) return false;
 
     for (auto& histogram : m_histograms) std::fill(histogram, histogram + 256, 0);
-    std::mutex sumLock;
-    const auto outcome = rowbands::Run(height, 32, m_bStop, [&](const rowbands::Band& band) {
-        int32_t counts[4][256] = {};
-        for (int y = band.last - 1; y >= band.first; --y) {
-            if (band.Stopped()) return;
-            const unsigned char* p = block.PixelRows()[y];
-            for (int x = 0; x < width; ++x, p += 3) {
-                ++counts[0][Luminance(p)];
-                ++counts[1][p[2]];
-                ++counts[2][p[1]];
-                ++counts[3][p[0]];
-            }
-        }
-        std::lock_guard<std::mutex> lock(sumLock);
+    for (const auto& counts : perThread)
         for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts[c][i];
-    });
-    if (outcome != rowbands::Outcome::kDone) return false;
+            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts->counts[0][c][i] + counts->counts[1][c][i];
 
     // The clip count (0.5 % of the picture) and the levels at which that many
     // of the darkest and of the brightest pixels are reached.
@@ -217,10 +254,16 @@ HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width
                 if (rows != nullptr) {
                     const unsigned char* s = block.PixelRows()[srcY + k] + 3 * (srcX + firstColumn);
                     unsigned char* d = rows[destY + k] + 3 * (destX + firstColumn);
-                    for (int x = firstColumn; x < columnCount; ++x, s += 3, d += 3) {
-                        d[0] = tableB[s[0]];
-                        d[1] = tableG[s[1]];
-                        d[2] = tableR[s[2]];
+                    // Locals, so that the byte stores cannot make the
+                    // compiler read the tables' places and the count again.
+                    const unsigned char* const b = tableB;
+                    const unsigned char* const g = tableG;
+                    const unsigned char* const r = tableR;
+                    const int count = columnCount - firstColumn;
+                    for (int x = 0; x < count; ++x, s += 3, d += 3) {
+                        d[0] = b[s[0]];
+                        d[1] = g[s[1]];
+                        d[2] = r[s[2]];
                     }
                 }
                 if (maskRows != nullptr) {

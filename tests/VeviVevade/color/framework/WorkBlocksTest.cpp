@@ -301,12 +301,12 @@ TEST(PrepareWorkBlocks, KeepsBlocksThatAreLargeEnoughButNotFourTimesTooLarge) {
 
 }  // namespace
 
-// The rows are pulled in chunks beside the bands that map them: the same
-// bytes as one Blit and one thread give, for the whole picture and for a
-// rectangle placed inside the caller's rows (whose rows above it the source
-// clears, as with one Blit).  A failing chunk ends the pull; a stop ends the
-// mapping, leaves the rows as the source drew them and marks the output
-// changed.
+// The rows are pulled in chunks, beside the bands that map them (on one
+// thread each chunk mapped right after its pull): the same bytes as one
+// Blit gives, for the whole picture and for a rectangle placed inside the
+// caller's rows (whose rows above it the source clears, as with one Blit).
+// A failing chunk ends the pull; a stop ends the mapping, leaves the rows as
+// the source drew them and marks the output changed.
 TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
     RowPicture in(300, 400);
     in.Randomize(9, true);
@@ -324,7 +324,7 @@ TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
             ASSERT_EQ(filter->Blit(r.destX, r.destY, r.srcX, r.srcY, r.width, r.height, out.Rows(), out.MaskRows()),
                       S_OK);
             EXPECT_FALSE(filter->InputChanged() || filter->OutputChanged());
-            EXPECT_EQ(source.blitCalls > 1, threads > 1) << "chunked only beside bands";
+            EXPECT_GT(source.blitCalls, 1) << "chunked with " << threads << " threads";
             pixels[threads > 1] = out.pixels;
             masks[threads > 1] = out.mask;
             filter->SetSource(nullptr);
@@ -335,21 +335,23 @@ TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
                   in.Pixel(r.srcX + 2, r.srcY + 5)[0]);
     }
 
-    filter_testing::SetRowBandThreads(4);
-    BandSourcePicture source(in);
-    auto filter = filtertest::MakeFilter<InvertRowsFilter>();
-    filtertest::LinkAndAccept(*filter, source);
-    RowPicture out(300, 400);
-    source.failFromCall = 2;
-    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
-    EXPECT_EQ(source.blitCalls, 3) << "no pull after the failing chunk";
-    source.failFromCall = -1;
-    filter->StopBlit(true);
-    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
-    EXPECT_TRUE(filter->OutputChanged());
-    EXPECT_EQ(out.pixels, in.pixels);
-    filter->StopBlit(false);
-    filter->SetSource(nullptr);
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        BandSourcePicture source(in);
+        auto filter = filtertest::MakeFilter<InvertRowsFilter>();
+        filtertest::LinkAndAccept(*filter, source);
+        RowPicture out(300, 400);
+        source.failFromCall = 2;
+        EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+        EXPECT_EQ(source.blitCalls, 3) << "no pull after the failing chunk, threads " << threads;
+        source.failFromCall = -1;
+        filter->StopBlit(true);
+        EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+        EXPECT_TRUE(filter->OutputChanged());
+        EXPECT_EQ(out.pixels, in.pixels) << "threads " << threads;
+        filter->StopBlit(false);
+        filter->SetSource(nullptr);
+    }
     filter_testing::SetRowBandThreads(0);
 }
 
@@ -381,7 +383,12 @@ TEST(PullAndMapRows, ASharedSourceIsPulledByTheBands) {
                           S_OK);
                 EXPECT_FALSE(filter->InputChanged() || filter->OutputChanged());
                 EXPECT_EQ(source.sharedPulls, threads > 1 ? 1 : 0);
-                EXPECT_EQ(source.blitCalls, threads > 1 ? 0 : 1);
+                // One thread: chunk by chunk when mapping, else one Blit.
+                if (threads > 1) {
+                    EXPECT_EQ(source.blitCalls, 0);
+                } else {
+                    EXPECT_EQ(source.blitCalls > 1, mapping);
+                }
                 EXPECT_EQ(source.sharedCalls > 1, threads > 1);
                 EXPECT_FALSE(source.sharedRulesBroken);
                 pixels[threads > 1] = out.pixels;

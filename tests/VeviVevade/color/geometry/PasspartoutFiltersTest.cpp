@@ -1,8 +1,10 @@
 // The mat filters: passe-partout, frosted glass and background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "VeviVevade/color/geometry/MaskFilters.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
@@ -156,6 +158,69 @@ TEST(PasspartoutFilter, MatchesTheMatAndBlendOnRandomPictures) {
         ExpectMat(2, 35, threads);
         ExpectMat(4, 100, threads);  // a transparent mat and no blend
     }
+}
+
+// The blend under a row against its formula, for every mask level and for
+// transparencies inside and outside 0..100 (the quotients of the fast path
+// must be the plain division's), with runs of opaque and of absent pixels
+// eight long and the odd pixels around them.
+TEST(PasspartoutFilter, BlendUnderARowIsTheFormula) {
+    const unsigned char frame[3] = {15, 60, 200};
+    for (int transparency : {-30, 0, 1, 35, 50, 99, 100, 140}) {
+        const int alpha = transparency * 255 / 100;
+        const passpartout::UnderBlend blend(frame, transparency);
+        for (int level = 0; level < 256; level += 3) {
+            // Masks: 8 opaque, 8 absent, every level once, 3 absent.
+            std::vector<unsigned char> mask(8, 0);
+            mask.insert(mask.end(), 8, 255);
+            for (int d = 0; d < 256; ++d) mask.push_back(static_cast<unsigned char>(d));
+            mask.insert(mask.end(), 3, 255);
+            const int n = static_cast<int>(mask.size());
+            std::vector<unsigned char> pixels(3 * mask.size());
+            for (int i = 0; i < 3 * n; ++i) pixels[i] = static_cast<unsigned char>(level + 7 * i);
+            std::vector<unsigned char> wantPixels = pixels, wantMask = mask;
+            if (alpha < 255) {
+                for (int x = 0; x < n; ++x) {
+                    const int d = mask[x];
+                    if (d == 0) continue;
+                    const int e = alpha * d / 255;
+                    for (int k = 0; k < 3; ++k)
+                        wantPixels[3 * x + k] = static_cast<unsigned char>(
+                            (pixels[3 * x + k] * (255 - d) + frame[k] * (255 - alpha) / 255 * d) / (255 - e));
+                    wantMask[x] = static_cast<unsigned char>(e);
+                }
+            }
+            blend.Row(pixels.data(), mask.data(), 0, n - 1);
+            ASSERT_EQ(pixels, wantPixels) << "transparency " << transparency << ", level " << level;
+            ASSERT_EQ(mask, wantMask) << "transparency " << transparency;
+        }
+    }
+}
+
+// The first pull after a change copies the asked rectangle out as the rows
+// are finished (the rounded corners' rows after the rounding): the same as
+// a part of the whole output, with one thread and with several.
+TEST(PasspartoutFilter, AFirstPullOfAPartIsThatPartOfTheWhole) {
+    const char* text = "Borderhori=5, Borderverti=4, Radius=9, Transparency=20";
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        PasspartoutLine<CPasspartoutFilter> whole(70, 90, text), first(70, 90, text);
+        whole.in.Randomize(6, true);
+        first.in.Randomize(6, true);
+        const int W = whole.Width(), H = whole.Height();
+        RowPicture all(W, H), part(W, H, 9, 9);
+        ASSERT_EQ(filtertest::PullAll(*whole.filter, all), S_OK);
+        ASSERT_EQ(first.filter->Blit(2, 1, 3, 2, W - 6, H - 5, part.Rows(), part.MaskRows()), S_OK);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool inside = x >= 2 && y >= 1 && x < W - 4 && y < H - 4;
+                ASSERT_EQ(part.Mask(x, y), inside ? all.Mask(x + 1, y + 1) : 9) << x << "," << y;
+                if (inside) {
+                    ASSERT_TRUE(std::equal(part.Pixel(x, y), part.Pixel(x, y) + 3, all.Pixel(x + 1, y + 1)));
+                }
+            }
+    }
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(PasspartoutFilter, NegativeBordersTintThePicturesEdge) {

@@ -349,6 +349,36 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
     }
 }
 
+// A source that answers without drawing leaves every pixel absent, also
+// where an earlier pull drew into the blocks the filter keeps: through the
+// shears with the source drawn straight into the intermediate rows (30
+// degrees), through a quarter turn and shears (120) and through an exact
+// turn (90); with one thread and several, pulled by Blit or in shared bands.
+TEST(RotateFilter, AnUndrawnSourceIsAbsent) {
+    for (double angle : {30.0, 120.0, 90.0})
+        for (int threads : {1, 4})
+            for (bool shares : {false, true}) {
+                filter_testing::SetRowBandThreads(threads);
+                RowPicture in(45, 70);
+                in.Randomize(5, false);
+                BandSourcePicture source(in);
+                source.shares = shares;
+                auto filter = Rotation(source, AngleText(angle));
+                RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+                ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK);
+                source.drawNothing = true;
+                // A new centre: the same sizes, so the blocks are kept.
+                Accept(*filter, "MirrorOn=0, Angle=" + std::to_string(angle) + ", CenterX=1, CenterY=0, AlignLeftBottom=0");
+                ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK);
+                const std::string label = "angle " + std::to_string(angle) + ", threads " + std::to_string(threads) +
+                                          (shares ? ", shared" : "");
+                for (int y = 0; y < out.height; ++y)
+                    for (int x = 0; x < out.width; ++x) ASSERT_EQ(out.Mask(x, y), 255) << label << " at " << x << "," << y;
+                filter->SetSource(nullptr);
+            }
+    filter_testing::SetRowBandThreads(0);
+}
+
 TEST(RotateFilter, RectanglesComeFromTheKeptResult) {
     RowPicture in(50, 30);
     in.Randomize(3, true);
