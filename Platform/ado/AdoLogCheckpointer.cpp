@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <system_error>
 #include <utility>
 
 namespace platform::ado {
 
 LogCheckpointer::LogCheckpointer(sqlite3* db, std::string name) : m_db(db), m_name(std::move(name)) {
-    m_thread = std::thread([this] { Run(); });
     // Replaces the connection's automatic checkpoints (a hook of their own).
     sqlite3_wal_hook(m_db, AfterCommit, this);
 }
@@ -19,7 +19,7 @@ LogCheckpointer::~LogCheckpointer() {
         m_stop = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 int LogCheckpointer::Checkpoints() {
@@ -33,6 +33,15 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
     bool failed = false;
     {
         std::lock_guard lock(checkpointer->m_mutex);
+        if (!checkpointer->m_failed && !checkpointer->m_thread.joinable()) {
+            // The thread starts with the first checkpoint that is due: a
+            // connection whose log never fills has none.
+            try {
+                checkpointer->m_thread = std::thread([checkpointer] { checkpointer->Run(); });
+            } catch (const std::system_error&) {
+                checkpointer->m_failed = true;
+            }
+        }
         failed = checkpointer->m_failed;
         if (!failed) checkpointer->m_wanted = true;
     }

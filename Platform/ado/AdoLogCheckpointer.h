@@ -12,7 +12,8 @@
 // makes durable is unchanged: with synchronous NORMAL a commit is in the log
 // when it returns, and the log is synced before any of it is copied.
 //
-// Should the thread's connection fail to open, the checkpoints run in the
+// The thread starts with the first checkpoint that is due.  Should it not
+// start, or its connection fail to open, the checkpoints run in the
 // committing call again, as SQLite's own do.
 #include <condition_variable>
 #include <mutex>
