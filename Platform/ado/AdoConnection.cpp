@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Platform/ado/AdoLogCheckpointer.h"
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ErrorInfo.h"
 #include "Platform/fs/NativePath.h"
@@ -281,7 +282,17 @@ HRESULT Connection::OpenInMemory() {
     return S_OK;
 }
 
+void Connection::CheckpointInBackground() {
+    if (m_db == nullptr || m_bReadOnly || m_checkpointer != nullptr || GetJournalMode() != "wal") return;
+    m_checkpointer = std::make_unique<LogCheckpointer>(m_db, NonUriName(m_path));
+}
+
+int Connection::BackgroundCheckpoints() const { return m_checkpointer ? m_checkpointer->Checkpoints() : 0; }
+
 HRESULT Connection::Close() {
+    // Before the handle: the thread's connection is never the last to close,
+    // so the last one folds the log into the file as before.
+    m_checkpointer.reset();
     for (auto& [text, stmt] : m_kept) sqlite3_finalize(stmt);
     m_kept.clear();
     if (m_db != nullptr) {

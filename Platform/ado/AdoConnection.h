@@ -23,6 +23,7 @@
 //
 // No statement stays open between calls: queries are read whole.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@ struct sqlite3_stmt;
 namespace platform::ado {
 
 class Recordset;
+class LogCheckpointer;
 
 class Connection {
 public:
@@ -56,6 +58,15 @@ public:
     HRESULT Close();
 
     bool IsOpen() const { return m_db != nullptr; }
+    // A writable connection in write-ahead-log mode copies its log into the
+    // file on a thread of its own from now on (AdoLogCheckpointer.h), so
+    // that no commit waits for a checkpoint; until it closes.  Nothing for
+    // other connections.
+    void CheckpointInBackground();
+    // Whether CheckpointInBackground took over the checkpoints, and how many
+    // its thread has run.
+    bool ChecksInBackground() const { return m_checkpointer != nullptr; }
+    int BackgroundCheckpoints() const;
     bool IsReadOnly() const { return m_bReadOnly; }
     const std::string& GetPath() const { return m_path; }
     // The identity (device and file number) of the open file, as it was when
@@ -109,6 +120,7 @@ private:
                 Recordset* recordset);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<LogCheckpointer> m_checkpointer;
     // ExecuteKept's statements by their text (a few).
     std::vector<std::pair<std::string, sqlite3_stmt*>> m_kept;
     std::string m_path;

@@ -9,6 +9,14 @@
 // "ServerCPU_us" the server's part.  Once before timing, both sides write
 // the same three records into fresh tables, which must then hold the same
 // rows.
+// The server copies a database's log into the file on a thread of its own
+// (Platform/ado/AdoLogCheckpointer.h), so that the write that fills the log
+// does not wait for the copy and its syncs; SQLite's autocommit does that
+// copy in the committing call.  The second peer,
+// BM_WriteBuffer_SqliteAutocommitWalBackgroundCheckpoint, makes the same
+// autocommit INSERTs with the same arrangement: its automatic checkpoints
+// off, a thread with a connection of its own running a passive checkpoint
+// once the log holds 1,000 frames.  Its CPU_us counts that thread too.
 // WriteBuffer in process (the server's work for a client's new record: one
 // INSERT of the record with its fields, journal on, without the round trip)
 // against the autocommit INSERTs.  The in-process NewRecord +
@@ -20,7 +28,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Interfaces/Ordavest.h"
@@ -262,11 +274,73 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBuffer_Ordavest)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
 
+// The peer's checkpoints on a thread: `db`'s automatic checkpoints stop, and
+// after a commit that leaves 1,000 frames or more in the log, the thread
+// runs a passive checkpoint through a connection of its own (synchronous
+// NORMAL, as the writer's).
+class PeerCheckpointThread {
+public:
+    PeerCheckpointThread(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {
+        m_thread = std::thread([this] { Run(); });
+        sqlite3_wal_hook(m_db, AfterCommit, this);
+    }
+    ~PeerCheckpointThread() {
+        sqlite3_wal_autocheckpoint(m_db, 1000);
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    PeerCheckpointThread(const PeerCheckpointThread&) = delete;
+    PeerCheckpointThread& operator=(const PeerCheckpointThread&) = delete;
+
+private:
+    static int AfterCommit(void* self, sqlite3*, const char*, int frames) {
+        auto* thread = static_cast<PeerCheckpointThread*>(self);
+        if (frames < 1000) return SQLITE_OK;
+        {
+            std::lock_guard lock(thread->m_mutex);
+            thread->m_wanted = true;
+        }
+        thread->m_wake.notify_one();
+        return SQLITE_OK;
+    }
+    void Run() {
+        sqlite3* own = nullptr;
+        const bool ready = sqlite3_open_v2(m_path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                           sqlite3_exec(own, "PRAGMA synchronous = NORMAL; PRAGMA journal_mode", nullptr, nullptr,
+                                        nullptr) == SQLITE_OK;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_wanted; });
+            if (m_stop) break;
+            m_wanted = false;
+            lock.unlock();
+            if (ready) sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(own);
+    }
+
+    sqlite3* const m_db;
+    const std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_wanted = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
 // transaction, else each row commits in WAL with synchronous NORMAL;
 // `thenUpdate` inserts the blank row ("", 0) and then updates its two
-// fields by rowid, each statement committed on its own.
-void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false, int64_t perIteration = 1) {
+// fields by rowid, each statement committed on its own;
+// `backgroundCheckpoint` checkpoints on a thread (PeerCheckpointThread).
+void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false, int64_t perIteration = 1,
+                bool backgroundCheckpoint = false) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     sqlite3* db = nullptr;
@@ -277,6 +351,8 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
     }
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    std::unique_ptr<PeerCheckpointThread> checkpoints;
+    if (backgroundCheckpoint) checkpoints = std::make_unique<PeerCheckpointThread>(db, path);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO \"Img\" (\"$ID$\", \"Name\", \"Count\") VALUES (?, ?, ?)", -1, &stmt, nullptr);
@@ -307,6 +383,9 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
       if (state.error_occurred()) break;
     }
     if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The thread's last checkpoint, if one runs, ends before the CPU time is
+    // read.
+    checkpoints.reset();
     state.counters["CPU_us"] = (bench_support::OwnCpuSeconds() - start) * 1e6 / static_cast<double>(std::max<int64_t>(i, 1));
     state.SetItemsProcessed(i);
     sqlite3_finalize(stmt);
@@ -321,6 +400,16 @@ void BM_WriteBuffer_SqliteAutocommitWal(benchmark::State& state) {
     if (SameWritesAsPeer(state)) InsertRows(state, false, false, state.range(0));
 }
 BENCHMARK(BM_WriteBuffer_SqliteAutocommitWal)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
+
+void BM_WriteBuffer_SqliteAutocommitWalBackgroundCheckpoint(benchmark::State& state) {
+    if (SameWritesAsPeer(state)) InsertRows(state, false, false, state.range(0), true);
+}
+BENCHMARK(BM_WriteBuffer_SqliteAutocommitWalBackgroundCheckpoint)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The peer of NewRecord + WriteBufferInternal: the blank row, then its
 // fields, two autocommit statements.

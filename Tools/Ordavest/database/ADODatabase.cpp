@@ -171,6 +171,9 @@ bool CADODatabase::Init(const char* path, bool create) {
         }
     }
     m_bReadOnly = m_pConnection->IsReadOnly();
+    // A write that fills the log is answered without waiting for its copy
+    // into the file.
+    m_pConnection->CheckpointInBackground();
 
     // The file's identity, by which the engine finds this object again.
     m_nDevice = m_pConnection->GetDevice();

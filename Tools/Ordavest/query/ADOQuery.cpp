@@ -467,11 +467,15 @@ HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
+    return SetLongValue(field, nLong);
+}
+
+HRESULT CADOQuery::SetLongValue(const std::string& field, LONG nLong) {
     if (field == "$ID$") {
         // The table's counter stays ahead of every id written.
         if (m_nJournalID == 0x7FFFFFFF) {
             LONG current = 0;
-            if (SUCCEEDED(GetLongData(bstrFieldName, &current))) m_nJournalID = current;
+            if (SUCCEEDED(GetLongValue(field, &current))) m_nJournalID = current;
         }
         const int32_t next = m_pTableInfo->TakeNextID();
         if (next != nLong) m_pTableInfo->SetNextID(next < nLong ? nLong + 1 : next);
@@ -485,9 +489,13 @@ HRESULT CADOQuery::SetStringData(BSTR bstrFieldName, BSTR bstrData) {
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
-    const std::string text = TextOf(bstrData);
+    return SetTextValue(field, TextOf(bstrData));
+}
+
+HRESULT CADOQuery::SetTextValue(const std::string& field, std::string text) {
+    std::string journal = "\"" + std::string(Text(JournalEscape(text.c_str()))) + "\"";
     const HRESULT hr = SetData(field, ado::FieldValue::Text(text));
-    if (SUCCEEDED(hr)) m_changedFields[field] = "\"" + std::string(Text(JournalEscape(text.c_str()))) + "\"";
+    if (SUCCEEDED(hr)) m_changedFields[field] = std::move(journal);
     return hr;
 }
 
@@ -495,21 +503,42 @@ HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
-    std::string guid = TextOf(bstrGUID);
+    return SetGuidValue(field, TextOf(bstrGUID));
+}
+
+HRESULT CADOQuery::SetGuidValue(const std::string& field, std::string guid) {
     if (!NormalizeGuid(guid)) return E_INVALIDARG;
     const HRESULT hr = SetData(field, ado::FieldValue::Text(guid));
-    if (SUCCEEDED(hr)) m_changedFields[field] = guid;
+    if (SUCCEEDED(hr)) m_changedFields[field] = std::move(guid);
     return hr;
 }
 
 HRESULT CADOQuery::GetData(BSTR bstrFieldName, ado::FieldValue& value) {
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
+    return GetValue(field, value);
+}
+
+HRESULT CADOQuery::GetValue(const std::string& field, ado::FieldValue& value) {
     if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     const HRESULT hr = m_cursor->GetCollect(field, value);
     if (FAILED(hr) && m_bLogReadFailures) m_error.Check(hr, "CADOQuery::GetData", "get_Collect", field.c_str(), TableName());
     return hr;
 }
+
+namespace {
+
+// A long value as GetLongData answers it.
+HRESULT QueryLongOf(const ado::FieldValue& value, LONG* pLong) {
+    if (value.IsNull()) return E_FAIL;
+    if (value.kind != ado::FieldValue::Kind::Integer || value.integer < std::numeric_limits<int32_t>::min() ||
+        value.integer > std::numeric_limits<int32_t>::max())
+        return E_INVALIDARG;
+    *pLong = static_cast<LONG>(value.integer);
+    return S_OK;
+}
+
+}  // namespace
 
 HRESULT CADOQuery::GetLongData(BSTR bstrFieldName, LONG* pLong) {
     if (pLong == nullptr) return E_POINTER;
@@ -517,12 +546,14 @@ HRESULT CADOQuery::GetLongData(BSTR bstrFieldName, LONG* pLong) {
     ado::FieldValue value;
     const HRESULT hr = GetData(bstrFieldName, value);
     if (FAILED(hr)) return hr;
-    if (value.IsNull()) return E_FAIL;
-    if (value.kind != ado::FieldValue::Kind::Integer || value.integer < std::numeric_limits<int32_t>::min() ||
-        value.integer > std::numeric_limits<int32_t>::max())
-        return E_INVALIDARG;
-    *pLong = static_cast<LONG>(value.integer);
-    return S_OK;
+    return QueryLongOf(value, pLong);
+}
+
+HRESULT CADOQuery::GetLongValue(const std::string& field, LONG* pLong) {
+    ado::FieldValue value;
+    const HRESULT hr = GetValue(field, value);
+    if (FAILED(hr)) return hr;
+    return QueryLongOf(value, pLong);
 }
 
 HRESULT CADOQuery::GetStringData(BSTR bstrFieldName, BSTR* pbstr) {

@@ -26,6 +26,7 @@
 #include "Tools/Ordavest/database/ServerObject.h"
 
 class CADOTable;
+class Parameter;
 
 class CADOQuery : public ordavest::ServerObject<IADOQuery, IADOQueryInternal>, public TableInfoClient {
 public:
@@ -139,6 +140,14 @@ private:
     HRESULT Seek(const platform::ado::FieldValue& key);
     HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
     HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);
+    // The field setters and getters on names already taken from their BSTRs
+    // (Windows-1252), for a bound query: what SetLongData, SetStringData,
+    // SetGUIDData, GetLongData and GetData do after the name's check.
+    HRESULT SetLongValue(const std::string& field, LONG nLong);
+    HRESULT SetTextValue(const std::string& field, std::string text);
+    HRESULT SetGuidValue(const std::string& field, std::string guid);
+    HRESULT GetValue(const std::string& field, platform::ado::FieldValue& value);
+    HRESULT GetLongValue(const std::string& field, LONG* pLong);
     void ClearBounds();
     HRESULT FillBlock(std::string* block, size_t mostBytes);
     // The state a block entry leaves the query in.
@@ -177,12 +186,15 @@ private:
     // `id` is the "$ID$" it takes instead of the counter's next.
     HRESULT NewRecord(bool journal, bool store, std::optional<int32_t> id);
     void MarkRepair();
-    HRESULT WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
-                             BSTR bstrParms, LONG* pnID, const char*& unlockStep);
+    // WriteBuffer's steps with its field names and parameter text, each
+    // converted once for the call.
+    HRESULT WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID,
+                             const std::vector<std::string>& fields, const Parameter& parms, LONG* pnID,
+                             const char*& unlockStep);
     // WriteBuffer's step-by-step way for a new record under the id `newID`,
     // as one transaction whose journal entries follow its commit.
-    HRESULT WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
-                                  const char*& unlockStep);
+    HRESULT WriteBufferStepByStep(int32_t newID, const std::vector<std::string>& fields, const Parameter& parms,
+                                  LONG* pnID, const char*& unlockStep);
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;
@@ -215,6 +227,9 @@ private:
     std::unique_ptr<PreparedAhead> m_prepared;
     // While WriteBuffer's transaction is open, its journal entries wait here.
     std::vector<WyString>* m_pDeferredJournal = nullptr;
+    // ClearRecord's lists of the recordset's fields, kept between records.
+    std::vector<std::string> m_clearNames;
+    std::vector<platform::ado::DataTypeEnum> m_clearTypes;
     // WriteBuffer's new record waits in the edit buffer for its write, with
     // the id NewRecord gave it.
     bool m_bNewRecordWaits = false;

@@ -9,6 +9,7 @@
 // fields by one INSERT, and the call is made again step by step when that
 // is refused.
 #include <cstdio>
+#include <cstring>
 
 #include "Platform/ado/AdoColumnFill.h"
 #include "Sources/Parameter.h"
@@ -45,19 +46,37 @@ std::vector<std::string> SplitFields(const std::string& fields) {
     return names;
 }
 
-std::string TextOf(BSTR text) { return platform::com::Cp1252FromBstr(text); }
+// The Windows-1252 text of a BSTR up to its first zero character, as
+// Cp1252FromBstr gives it; ASCII, what field lists and parameter texts
+// mostly are, is copied as it is.
+std::string TextOf(BSTR text) {
+    std::string out;
+    const UINT length = SysStringLen(text);
+    out.reserve(length);
+    for (UINT i = 0; i < length && text[i] != 0; ++i) {
+        if (text[i] >= 0x80) return platform::com::Cp1252FromBstr(text);
+        out += static_cast<char>(text[i]);
+    }
+    return out;
+}
 
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const std::string& text) : m_text(platform::com::BstrFromCp1252(text)) {}
-    ~ScopedBstr() { SysFreeString(m_text); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    operator BSTR() const { return m_text; }
+// Whether a BSTR holds a zero character within its length (a field list
+// with one would name other fields).
+bool HoldsZero(BSTR text) {
+    const UINT length = SysStringLen(text);
+    for (UINT i = 0; i < length; ++i)
+        if (text[i] == 0) return true;
+    return false;
+}
 
-private:
-    BSTR m_text;
-};
+// The tag of WriteBuffer's parameter text for field `n`: the letter ('t' or
+// 'p') and the number, in `tag`.
+const char* WriteBufferTag(char (&tag)[24], char letter, std::size_t n) {
+    tag[0] = letter;
+    const std::string digits = std::to_string(n);
+    std::memcpy(tag + 1, digits.c_str(), digits.size() + 1);
+    return tag;
+}
 
 }  // namespace
 
@@ -98,8 +117,9 @@ bool CADOQuery::Update() {
 
 HRESULT CADOQuery::ClearRecord() {
     m_bRecordEdited = true;
-    std::vector<std::string> names;
-    std::vector<ado::DataTypeEnum> types;
+    // Kept from record to record: a table's new records have the same fields.
+    std::vector<std::string>& names = m_clearNames;
+    std::vector<ado::DataTypeEnum>& types = m_clearTypes;
     m_cursor->GetFieldNames(names);
     m_cursor->GetFieldTypes(types);
     for (size_t i = 0; i < names.size() && i < types.size(); ++i) {
@@ -152,18 +172,19 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
         const auto backToFirst = [this] { m_cursor->MoveFirst(); };
 
         CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-        const std::string table = TableName();
-        std::string operation = "CAdoQuery::NewRecord";
-        if (database != nullptr && !table.empty())
-            operation = "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
-        else if (database != nullptr)
-            operation = "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
-        else if (!table.empty())
-            operation = "CAdoQuery<table=" + table + ">::NewRecord";
+        // The operation text of the report lines, made only for a report.
+        const auto operationText = [this, database] {
+            const std::string table = TableName();
+            if (database != nullptr && !table.empty())
+                return "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
+            if (database != nullptr) return "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
+            if (!table.empty()) return "CAdoQuery<table=" + table + ">::NewRecord";
+            return std::string("CAdoQuery::NewRecord");
+        };
 
         hr = m_cursor->AddNew();
         if (FAILED(hr)) backToFirst();
-        if (FAILED(hr) && m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
+        if (FAILED(hr) && m_error.Check(hr, operationText().c_str(), "AddNew", TableName())) {
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
@@ -171,7 +192,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
         }
         ClearRecord();
 
-        ScopedBstr idField("$ID$");
+        static const std::string idField = "$ID$";
         auto assignId = [&](std::optional<int32_t> given) -> int32_t {
             int32_t id = given.value_or(-1);
             if (!given) {
@@ -181,7 +202,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
                     id = m_pTableInfo->TakeNextID();
                 }
             }
-            SetLongData(idField, id);
+            SetLongValue(idField, id);
             return id;
         };
         int32_t id = assignId(givenID);
@@ -208,7 +229,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
                 SetData("$ID$", ado::FieldValue::Integer(id));
             char step[64];
             std::snprintf(step, sizeof step, "Updating $ID$ -> %ld", static_cast<long>(id));
-            if (FAILED(hr)) m_error.Check(hr, operation.c_str(), step);
+            if (FAILED(hr)) m_error.Check(hr, operationText().c_str(), step);
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
@@ -250,9 +271,8 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
             if (journal) {
                 int32_t id = m_nJournalID;
                 if (id == kNoJournalID) {
-                    ScopedBstr idField("$ID$");
                     LONG read = kNoJournalID;
-                    if (SUCCEEDED(GetLongData(idField, &read))) id = read;
+                    if (SUCCEEDED(GetLongValue("$ID$", &read))) id = read;
                 }
                 JournalFieldList fields;
                 // The values are journal text already (numbers, quoted
@@ -288,9 +308,8 @@ HRESULT CADOQuery::RemoveRecord(bool journal) {
     if (!Usable()) return kUnboundQuery;
     try {
         CancelUpdate();
-        ScopedBstr idField("$ID$");
         LONG id = 0;
-        HRESULT hr = GetLongData(idField, &id);
+        HRESULT hr = GetLongValue("$ID$", &id);
         if (FAILED(hr) && m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
         hr = m_cursor->Delete();
         if (FAILED(hr) && m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
@@ -308,8 +327,11 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
                                LONG* pnID) {
     if (!Usable()) return kUnboundQuery;
     // A field list with a zero character inside would name other fields.
-    WyString fieldList;
-    if (!NameFromBSTR(bstrFields, fieldList)) return E_INVALIDARG;
+    if (HoldsZero(bstrFields)) return E_INVALIDARG;
+    // The field names and the parameter text, converted once for every step.
+    const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
+    const std::string parmsText = TextOf(bstrParms);
+    const Parameter parms(WyString(parmsText.c_str(), static_cast<int>(parmsText.size())));
     const bool locked = nTableLockForUpdateQueued != 0;
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
@@ -320,7 +342,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
         // One statement at most (the fields of the current record): no
         // transaction of its own is needed.
         try {
-            hr = WriteBufferSteps(false, false, std::nullopt, bstrFields, bstrParms, pnID, unlockStep);
+            hr = WriteBufferSteps(false, false, std::nullopt, fields, parms, pnID, unlockStep);
         } catch (...) {
             TraceLog::sf_LogException(__LINE__, __FILE__);
             hr = E_FAIL;
@@ -335,7 +357,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
         // answers (a failed field write keeps the blank new record).
         LONG id = 0;
         try {
-            hr = WriteBufferSteps(true, true, std::nullopt, bstrFields, bstrParms, &id, unlockStep);
+            hr = WriteBufferSteps(true, true, std::nullopt, fields, parms, &id, unlockStep);
         } catch (...) {
             TraceLog::sf_LogException(__LINE__, __FILE__);
             hr = E_FAIL;
@@ -348,7 +370,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
             CancelUpdate();
             ClearChangedFields();
             unlockStep = "TableUnlock";
-            hr = WriteBufferStepByStep(newID, bstrFields, bstrParms, pnID, unlockStep);
+            hr = WriteBufferStepByStep(newID, fields, parms, pnID, unlockStep);
         }
     }
     HRESULT unlocked = S_OK;
@@ -360,8 +382,8 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     return unlocked;
 }
 
-HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
-                                         const char*& unlockStep) {
+HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, const std::vector<std::string>& fields,
+                                         const Parameter& parms, LONG* pnID, const char*& unlockStep) {
     // A server killed in the middle of the call leaves neither its record
     // nor its journal entries; a failure inside it keeps what was stored
     // before it (a new record stays).
@@ -371,7 +393,7 @@ HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bs
     m_pDeferredJournal = transaction ? &entries : nullptr;
     HRESULT hr = S_OK;
     try {
-        hr = WriteBufferSteps(true, false, newID, bstrFields, bstrParms, pnID, unlockStep);
+        hr = WriteBufferSteps(true, false, newID, fields, parms, pnID, unlockStep);
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, __FILE__);
         hr = E_FAIL;
@@ -393,8 +415,9 @@ HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bs
     return hr;
 }
 
-HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
-                                    BSTR bstrParms, LONG* pnID, const char*& unlockStep) {
+HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID,
+                                    const std::vector<std::string>& fields, const Parameter& parms, LONG* pnID,
+                                    const char*& unlockStep) {
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
     HRESULT hr = S_OK;
     if (newRecord) {
@@ -406,26 +429,24 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::option
         // What fails from here on is reported by the step-by-step way.
         if (storeLater) m_error.SetQuiet(true);
     }
-    const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
-    const Parameter parms(WyStringFromBSTR(bstrParms));
     for (size_t n = 0; n < fields.size(); ++n) {
-        char tag[32];
-        std::snprintf(tag, sizeof tag, "t%zu", n);
+        char tag[24];
         WyString type;
-        if (!parms.Get(tag, type) || type.IsEmpty()) continue;
-        std::snprintf(tag, sizeof tag, "p%zu", n);
-        ScopedBstr name(fields[n]);
+        if (!parms.Get(WriteBufferTag(tag, 't', n), type) || type.IsEmpty()) continue;
+        WriteBufferTag(tag, 'p', n);
+        const std::string& name = fields[n];
         const char letter = type[0];
         if (letter == 'i') {
             int value = 0;
             // A number that is missing assigns nothing.
             if (!parms.Get(tag, value)) continue;
-            hr = SetLongData(name, value);
+            hr = SetLongValue(name, value);
         } else if (letter == 's' || letter == 'g') {
             WyString value;
             if (!parms.Get(tag, value)) continue;
-            ScopedBstr text(static_cast<const char*>(value));
-            hr = letter == 's' ? SetStringData(name, text) : SetGUIDData(name, text);
+            // A text ends at a zero character, as its BSTR did.
+            std::string text(static_cast<const char*>(value));
+            hr = letter == 's' ? SetTextValue(name, std::move(text)) : SetGuidValue(name, std::move(text));
         } else {
             continue;
         }
@@ -435,10 +456,7 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::option
         }
     }
     LONG id = -1;
-    {
-        ScopedBstr idField("$ID$");
-        hr = GetLongData(idField, &id);
-    }
+    hr = GetLongValue("$ID$", &id);
     if (FAILED(hr) && m_error.Check(hr, kOperation, "GetLongData", TableName())) {
         unlockStep = "TableUnlock 4";
         return hr;

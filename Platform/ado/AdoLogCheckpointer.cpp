@@ -1,0 +1,90 @@
+#include "Platform/ado/AdoLogCheckpointer.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+#include <utility>
+
+namespace platform::ado {
+
+LogCheckpointer::LogCheckpointer(sqlite3* db, std::string name) : m_db(db), m_name(std::move(name)) {
+    // Replaces the connection's automatic checkpoints (a hook of their own).
+    sqlite3_wal_hook(m_db, AfterCommit, this);
+}
+
+LogCheckpointer::~LogCheckpointer() {
+    sqlite3_wal_autocheckpoint(m_db, kLogFrames);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int LogCheckpointer::Checkpoints() {
+    std::lock_guard lock(m_mutex);
+    return m_checkpoints;
+}
+
+int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, int frames) {
+    auto* checkpointer = static_cast<LogCheckpointer*>(self);
+    if (frames < kLogFrames) return SQLITE_OK;
+    bool failed = false;
+    {
+        std::lock_guard lock(checkpointer->m_mutex);
+        if (!checkpointer->m_failed && !checkpointer->m_thread.joinable()) {
+            // The thread starts with the first checkpoint that is due: a
+            // connection whose log never fills has none.
+            try {
+                checkpointer->m_thread = std::thread([checkpointer] { checkpointer->Run(); });
+            } catch (const std::system_error&) {
+                checkpointer->m_failed = true;
+            }
+        }
+        failed = checkpointer->m_failed;
+        if (!failed) checkpointer->m_wanted = true;
+    }
+    if (failed) {
+        // As SQLite's own hook does; the commit stands whatever it answers.
+        sqlite3_wal_checkpoint(db, schema);
+        return SQLITE_OK;
+    }
+    checkpointer->m_wake.notify_one();
+    return SQLITE_OK;
+}
+
+void LogCheckpointer::Run() {
+    sqlite3* own = nullptr;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_wanted; });
+        if (m_stop) break;
+        m_wanted = false;
+        lock.unlock();
+        bool ready = own != nullptr;
+        if (!ready) {
+            ready = sqlite3_open_v2(m_name.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr) ==
+                        SQLITE_OK &&
+                    // Reading the journal mode opens the log; the syncs of a
+                    // checkpoint are those of the writer's connection.
+                    sqlite3_exec(own, "PRAGMA synchronous = NORMAL; PRAGMA journal_mode", nullptr, nullptr,
+                                 nullptr) == SQLITE_OK;
+            if (!ready) {
+                sqlite3_close_v2(own);
+                own = nullptr;
+            }
+        }
+        if (ready) sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+        if (ready) {
+            ++m_checkpoints;
+        } else {
+            m_failed = true;
+        }
+    }
+    lock.unlock();
+    sqlite3_close_v2(own);
+}
+
+}  // namespace platform::ado

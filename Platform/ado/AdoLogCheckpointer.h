@@ -1,0 +1,59 @@
+#pragma once
+// Checkpoints of a connection's write-ahead log on a thread of their own.
+//
+// SQLite copies the log into the database file at the commit that fills it
+// (1,000 pages), in that commit's call: the copy and its two syncs (the log,
+// then the file) make that one commit wait for the disk.  A server that
+// answers each write once it is committed would make its client wait for
+// them.  Here the connection's own checkpoints stop; after a commit that
+// leaves the log at kLogFrames frames or more, a thread of the checkpointer
+// copies it through a connection of its own (a passive checkpoint, which
+// never blocks a writer or a reader), with the same syncs.  What a commit
+// makes durable is unchanged: with synchronous NORMAL a commit is in the log
+// when it returns, and the log is synced before any of it is copied.
+//
+// The thread starts with the first checkpoint that is due.  Should it not
+// start, or its connection fail to open, the checkpoints run in the
+// committing call again, as SQLite's own do.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace platform::ado {
+
+class LogCheckpointer {
+public:
+    // The log size, in frames, from which a checkpoint runs: SQLite's own.
+    static constexpr int kLogFrames = 1000;
+
+    // Takes over the checkpoints of `db`, a connection in write-ahead-log
+    // mode on the file `name` (a name SQLite opens as it is, no URI).
+    LogCheckpointer(sqlite3* db, std::string name);
+    // Waits for a checkpoint under way, ends the thread and gives the
+    // checkpoints back to `db` (which must still be open).
+    ~LogCheckpointer();
+    LogCheckpointer(const LogCheckpointer&) = delete;
+    LogCheckpointer& operator=(const LogCheckpointer&) = delete;
+
+    // Checkpoints the thread has run (for tests).
+    int Checkpoints();
+
+private:
+    static int AfterCommit(void* self, sqlite3* db, const char* schema, int frames);
+    void Run();
+
+    sqlite3* const m_db;
+    const std::string m_name;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_wanted = false;   // a checkpoint is due
+    bool m_stop = false;
+    bool m_failed = false;   // the thread cannot checkpoint: the commits do
+    int m_checkpoints = 0;
+    std::thread m_thread;
+};
+
+}  // namespace platform::ado

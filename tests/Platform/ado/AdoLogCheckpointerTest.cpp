@@ -1,0 +1,58 @@
+// The log's checkpoints on a thread of their own (CheckpointInBackground).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/Platform/ado/AdoTestSupport.h"
+
+namespace {
+
+using namespace adotest;
+
+// 1,100 records of 4,000 bytes each: a commit of more than 1,000 pages.
+constexpr const char* kFillTheLog =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+    "INSERT INTO t SELECT i, zeroblob(4000) FROM n";
+
+TEST(AdoLogCheckpointerTest, TheThreadCopiesAFullLogAndTheLastCloseFoldsIt) {
+    testsupport::TempFolder folder;
+    const std::string path = folder / "log.db";
+    {
+        Catalog catalog;
+        Connection connection;
+        ASSERT_EQ(catalog.Create(path, connection), S_OK) << TakeErrorDescription();
+        connection.CheckpointInBackground();
+        ASSERT_TRUE(connection.ChecksInBackground());
+        ASSERT_EQ(connection.Execute("CREATE TABLE t (a INTEGER, b BLOB)"), S_OK);
+        ASSERT_EQ(connection.Execute(kFillTheLog), S_OK) << TakeErrorDescription();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (connection.BackgroundCheckpoints() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GE(connection.BackgroundCheckpoints(), 1);
+        // The records' pages are in the file while the connection is open.
+        EXPECT_GE(std::filesystem::file_size(path), 1100u * 4000u);
+        // More writes after the checkpoint go on into the log.
+        ASSERT_EQ(connection.Execute("INSERT INTO t VALUES (0, zeroblob(10))"), S_OK);
+    }
+    // The writer's connection closed last: the log went into the file and
+    // was removed.
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    Connection reopened;
+    ASSERT_EQ(reopened.Open(path), S_OK) << TakeErrorDescription();
+    EXPECT_EQ(Scalar(reopened, "SELECT count(*) FROM t").integer, 1101);
+    EXPECT_EQ(Scalar(reopened, "SELECT sum(length(b)) FROM t").integer, 1100 * 4000 + 10);
+}
+
+TEST(AdoLogCheckpointerTest, OnlyAWritableLogIsTakenOver) {
+    Connection memory;
+    ASSERT_EQ(memory.OpenInMemory(), S_OK);
+    memory.CheckpointInBackground();
+    EXPECT_FALSE(memory.ChecksInBackground());
+    Connection closed;
+    closed.CheckpointInBackground();
+    EXPECT_FALSE(closed.ChecksInBackground());
+}
+
+}  // namespace
