@@ -13,10 +13,9 @@
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageFront.cpp (the calls forwarded to the navigation,
 // timer, callback, sound, cursor and edit-field services),
-// PageComponents.cpp (components, drag and drop, child pages by name; the
-// drop target and source are in PageDragDrop.h), PageScripts.cpp (script
-// text compiled at run time) and PageLock.cpp (the page lock and the thread
-// count).
+// PageContent.cpp (the content service, and the formatted-text settings),
+// PageComponentsAuthoring.cpp (script text compiled at run time) and
+// PageLock.cpp (the page lock and the thread count).
 //
 // The page's own data, its place among pages, its screen and its window are
 // fields of Page.  The state of each service is a member of its own, one
@@ -27,10 +26,13 @@
 // service), m_navigation (PageNavigation.h: the navigation service:
 // queued moves, leaving, deactivation, child pages), m_edits (PageEdits.h: the edit-field
 // service), m_menus
-// (PageMenuState.h), m_components (PageComponentState.h: components, drag
-// and drop, COM references), m_content (PageContentState.h: objects, texts,
-// owned pictures) and m_script (PageScriptBindings.h: the script-binding
-// service: values, node callbacks, single step).
+// (PageMenuState.h), m_components (PageComponents.h: the component
+// service: runnables, page-class functions, child pages by name),
+// m_dragDrop (PageDragDrop.h: the COM identity and OLE drag and drop; the
+// drop target and source are in PageDropObjects.h), m_content
+// (PageContent.h: the content service: objects, texts, text values,
+// matrices, owned pictures) and m_script (PageScriptBindings.h: the
+// script-binding service: values, node callbacks, single step).
 //
 // Threads: a page is built, run and destroyed on the page thread, under the
 // page lock during a turn (Lock); CallBackSerializerTriggered and the end
@@ -52,9 +54,10 @@
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/PageButtonState.h"
-#include "VodororDLL/runtime/pages/PageComponentState.h"
-#include "VodororDLL/runtime/pages/PageContentState.h"
+#include "VodororDLL/runtime/pages/PageComponents.h"
+#include "VodororDLL/runtime/pages/PageContent.h"
 #include "VodororDLL/runtime/pages/PageCursors.h"
+#include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/runtime/pages/PageEdits.h"
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
@@ -113,6 +116,8 @@ class Page : public DWndClient, public IUnknown {
     friend class PageEdits;
     template <class>
     friend class PageNavigation;
+    // The content service binds the page's kill and matrix callbacks.
+    friend class PageContent;
 
 public:
     // Thrown from a page turn: the kill flag (0 when the page window was
@@ -251,7 +256,7 @@ public:
     virtual int GetDisplaySizeY(HWND window);
     virtual void PositionChanged(int, int) {}
 
-    // ---- COM identity (PageComponents.cpp) ---------------------------------
+    // ---- COM identity (PageFront.cpp: the drag-and-drop service) ------------
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     // Count the page's references; they never delete the page.
@@ -281,7 +286,7 @@ public:
     Page** GetPageSlot() const { return m_ppPageSlot; }
     // The anchor "$LB".."$RT" by index (LB, CB, RB, LC, CC, RC, LT, CT, RT).
     TransformMatrix* GetAnchor(int index) const { return m_pAnchors[index]; }
-    const std::list<TransformMatrix*>& GetTransformMatrices() const { return m_TransformMatrices; }
+    const std::list<TransformMatrix*>& GetTransformMatrices() const { return m_content.m_TransformMatrices; }
 
     // True when the page shows in a window of its own (its window is not the
     // top page's, and it is not a "SlideShowDescriptorPage"); fills the four
@@ -398,7 +403,7 @@ public:
     void SetLastDynaCom(DynaCom* command) { m_script.m_pLastDynaCom = command; }
     DynaCom* GetLastDynaCom() const { return m_script.m_pLastDynaCom; }
 
-    // ---- Components, drag and drop, scripts (PageComponents.cpp) ----------
+    // ---- Components, drag and drop, scripts (PageFront.cpp: services) ------
 
     // Offers a script call to the page's components.  0 when one answered,
     // -1 when none did (also when the page has none).  The number form sets
@@ -603,7 +608,7 @@ public:
     void GetLastPressPosition(bool right, int* x, int* y) const;
     DWORD GetLastPressTime(bool right) const { return right ? m_input.m_dwLastRTime : m_input.m_dwLastLTime; }
 
-    // ---- Objects, texts, edit fields and matrices (PageObjects.cpp) ---------
+    // ---- Objects, texts, edit fields and matrices (PageFront.cpp: services) --
 
     // The declared object of that name activated on the page, else an object
     // of the picture of that name.
@@ -676,7 +681,7 @@ public:
         if (m_pMyOnButton == button) m_pMyOnButton = nullptr;
     }
 
-    // ---- Localised texts and the formatted-text settings (PageObjects.cpp) ---
+    // ---- Localised texts and the formatted-text settings (PageFront.cpp) ----
 
     // The formatted-text settings all pages share, made when the library
     // starts (GetFormattedTextApplication answers it).
@@ -792,32 +797,12 @@ protected:
     // Kills the drawn cursor object and forgets it.
     void KillCursorObject();
 
-    // The page's drop target and drop source, made on first use
-    // (PageComponents.cpp).
-    void MakeDropObjects();
-    // Revokes the page window's drop registration and lets the drop target
-    // and source go, as the page ends.
-    void ReleaseDragAndDrop();
-
-    // Stretches the tiled pictures that follow the page's width or height (-1:
-    // that side does not change).
-    void StretchTiledPictures(int width, int height);
     // The nine anchors at the positions for a page of that size.
     void PlaceAnchors(int width, int height, bool create);
     // Whether the page's script is one of the menu pages.
     bool IsMenuPage() const;
     // The page script's name ("" without script).
     const char* PageName() const;
-
-    // Deletes a formatted-text picture the page let go (its object, if any,
-    // shows nothing from then on); all of them at the page's end.
-    void ReleaseFormattedText(FormattedTextPicture* picture);
-    void DeleteFormattedTexts();
-    // The kill callback of the page's named texts: the page forgets the text.
-    static void staticTextKilled(void* page, TextObject* text);
-    // Takes the page's kill callbacks off its texts and forgets them (the
-    // texts may outlive the page on a screen it shared).
-    void ForgetTexts();
 
     // ---- Fields, in declaration order ---------------------------------------
     // Each service's state is a member of its own (see the top of the file).
@@ -838,7 +823,8 @@ protected:
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
     PageInputState m_input;
-    PageComponentState m_components;
+    PageComponents m_components{this};
+    PageDragDrop m_dragDrop{this};
     PageScriptBindings m_script{this};
     std::list<void*> m_UnusedList;
     Project* m_pProject = nullptr;
@@ -856,11 +842,10 @@ protected:
     int m_nUnused1 = 0;
     int m_nUnused2 = 0;
     DynaPage* m_pDynaPage = nullptr;
-    PageContentState m_content;
+    PageContent m_content{this};
     PageSounds m_sounds;
     CObList m_BaseObjects;
     CString m_strScreenFile;
-    std::list<TransformMatrix*> m_TransformMatrices;
     bool m_bTrackWindowRect = true;
     RECT m_rcWindow{};
     int m_nStoredWidth = 0;
@@ -907,10 +892,6 @@ private:
     // Carries out the queued navigation (the navigation service); the
     // turn's result.
     int HandleNavigateRequests();
-
-    // The first of the page's matrices, in order of creation, for which the
-    // test answers non-zero given the text (PageObjects.cpp); null if none.
-    TransformMatrix* Search(int (TransformMatrix::*test)(const char*) const, const char* text);
 };
 
 // timeGetTime() of the last left-button message the run loop pumped (the
