@@ -404,19 +404,14 @@ public:
     DynaCom* GetLastDynaCom() const { return m_script.m_pLastDynaCom; }
 
     // ---- Components, drag and drop, scripts (PageFront.cpp: services) ------
+    // Forwards to the component service (PageComponents.h: the calls, their
+    // results and the text buffer) and the drag-and-drop service
+    // (PageDragDrop.h).  The form of COMFunktionsAufruf for an int result is
+    // the LONG one (LONG is int here); the int form has no result.
 
-    // Offers a script call to the page's components.  0 when one answered,
-    // -1 when none did (also when the page has none).  The number form sets
-    // *result to -1 first; the text form points *result at a process-wide
-    // 1024-character buffer holding the component's text, which the next
-    // call overwrites.
     int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
     int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
-    // Without a result.  (The form for an int result is the LONG one: LONG
-    // is int here.)
     int COMFunktionsAufruf(const char* function, const char* parameter, int noResult);
-    // Offers the call to each runnable until one handles it (*status 0);
-    // *status stays -1 when none does.
     void COMCallFunction(const char* function, const char* parameter, void* result, int size, int* status);
     int CallValueFunc(const char* function, const char* parameter);
     void COMAddAnimRunnable(const char* name, IAnimRunnable* runnable);
@@ -430,13 +425,8 @@ public:
     void COMEventKey(UINT key);
     int EnableDragAndDrop();
     DWORD DoDragDrop(IDataObject* data, DWORD okEffects, DWORD* effect);
-    // With a null name, the child page after `after` (the first for null);
-    // null at the end.
     Page* FindChildPage(const char* name, Page* after);
-    // Compile script text into the page at run time: page-script text (into
-    // a new empty page script of the project, or into the page's own), a
-    // string table, or sequences (each into a new base object of the
-    // project).  A parse error writes a trace line; what was parsed stays.
+    // Authoring build only.
     void ParseScript(const char* text, bool newPage);
     void ParseStrings(const char* text);
     void ParseSequences(const char* text);
@@ -609,33 +599,28 @@ public:
     DWORD GetLastPressTime(bool right) const { return right ? m_input.m_dwLastRTime : m_input.m_dwLastLTime; }
 
     // ---- Objects, texts, edit fields and matrices (PageFront.cpp: services) --
+    // Objects, texts and matrices forward to the content service
+    // (PageContent.h documents each).
 
-    // The declared object of that name activated on the page, else an object
-    // of the picture of that name.
     ActiveObject* Object(const char* name);
-    // An object of a picture or frame-control name, or of a tiled picture
-    // (width or height 0: the page's, following its size), entered by name;
-    // null when it cannot be made.
     ActiveObject* AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
                             int tiled, long width, long height, const char* matrixName);
     ActiveObject* GetAO(const char* name);
+    // RemoveObject under another name.
     void KillObject(const char* name);
-    // Forgets the name; the object plays its declared dying picture, or is
-    // killed at once.
     void RemoveObject(const char* name);
     void MoveObjectTo(const char* name, int x, int y);
     TiledPicture* GetTiledPicOfObject(const char* name);
 
-    // Gives the declared text (or formatted text) of that name a new text.
     void Text(const char* name, const char* text);
     // The page's text value of that name; "" or null removes the name.
     void SetTextText(const char* name, const char* text);
     CString GetText(const char* name);
+    // The declaration is not used.
     TextObject* AddText(DynaText* declaration, const char* name, Font* font, TextField* field, long x, long y,
                         TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
                         const char* format);
     TextObject* FindTextA(const char* name);
-    // The page owns the picture; one it had under the name goes.
     void AddFormattedText(const char* name, FormattedTextPicture* picture);
     FormattedTextPicture* FindFormattedText(const char* name);
 
@@ -658,7 +643,6 @@ public:
     // page a field that was not the page's edit selects all of a new text.
     void SetEditText(const char* name, const char* text);
 
-    // The page's matrix of that name, made once from the group declaration.
     TransformMatrix* GetTransformMatrix(const char* name);
     void AddTransformMatrix(TransformMatrix* matrix);
     void GetGroupPosition(const char* name, int* x, int* y);
@@ -686,11 +670,8 @@ public:
     // The formatted-text settings all pages share, made when the library
     // starts (GetFormattedTextApplication answers it).
     static FormattedTextApplication sm_FormattedTextApplication;
-    // The project's localised string of that id rendered for the page; ""
-    // when the project has none.
+    // The content service renders them (PageContent.h: Localize, Text).
     CString StringLocalize(const char* id);
-    // Text with the localised string rendered for the page; a null string
-    // gives the name itself as the text.
     void Text(const char* name, LocString* text);
 
     // ---- What the page's component object reaches (components/) ------------
