@@ -81,6 +81,9 @@ int main() {
     OZMAR_LAYOUT(Page);
     OZMAR_LAYOUT(PageTimers<Page::TimerCallback>);
     OZMAR_LAYOUT(PageSounds);
+    OZMAR_LAYOUT(PageComponents);
+    OZMAR_LAYOUT(PageDragDrop);
+    OZMAR_LAYOUT(PageContent);
     OZMAR_LAYOUT(PageCursors);
     OZMAR_LAYOUT(PageNavigation<Page::NavigateRequest>);
     OZMAR_LAYOUT(PageEdits);

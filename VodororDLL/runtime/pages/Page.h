@@ -13,11 +13,9 @@
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageFront.cpp (the calls forwarded to the navigation,
 // timer, callback, sound, cursor, edit-field, input, keyboard and button
-// services),
-// PageComponents.cpp (components, drag and drop, child pages by name; the
-// drop target and source are in PageDragDrop.h), PageScripts.cpp (script
-// text compiled at run time) and PageLock.cpp (the page lock and the thread
-// count).
+// services), PageContent.cpp (the content service, and the formatted-text
+// settings), PageComponentsAuthoring.cpp (script text compiled at run time)
+// and PageLock.cpp (the page lock and the thread count).
 //
 // The page's own data, its place among pages, its screen and its window are
 // fields of Page.  The state of each service is a member of its own, one
@@ -30,10 +28,13 @@
 // service), m_navigation (PageNavigation.h: the navigation service:
 // queued moves, leaving, deactivation, child pages), m_edits (PageEdits.h: the edit-field
 // service), m_menus
-// (PageMenuState.h), m_components (PageComponentState.h: components, drag
-// and drop, COM references), m_content (PageContentState.h: objects, texts,
-// owned pictures) and m_script (PageScriptBindings.h: the script-binding
-// service: values, node callbacks, single step).
+// (PageMenuState.h), m_components (PageComponents.h: the component
+// service: runnables, page-class functions, child pages by name),
+// m_dragDrop (PageDragDrop.h: the COM identity and OLE drag and drop; the
+// drop target and source are in PageDropObjects.h), m_content
+// (PageContent.h: the content service: objects, texts, text values,
+// matrices, owned pictures) and m_script (PageScriptBindings.h: the
+// script-binding service: values, node callbacks, single step).
 //
 // Threads: a page is built, run and destroyed on the page thread, under the
 // page lock during a turn (Lock); CallBackSerializerTriggered and the end
@@ -55,9 +56,10 @@
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/PageButtons.h"
-#include "VodororDLL/runtime/pages/PageComponentState.h"
-#include "VodororDLL/runtime/pages/PageContentState.h"
+#include "VodororDLL/runtime/pages/PageComponents.h"
+#include "VodororDLL/runtime/pages/PageContent.h"
 #include "VodororDLL/runtime/pages/PageCursors.h"
+#include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/runtime/pages/PageEdits.h"
 #include "VodororDLL/runtime/pages/PageInput.h"
 #include "VodororDLL/runtime/pages/PageKeys.h"
@@ -121,6 +123,8 @@ class Page : public DWndClient, public IUnknown {
     friend class PageKeys;
     template <class>
     friend class PageButtons;
+    // The content service binds the page's kill and matrix callbacks.
+    friend class PageContent;
 
 public:
     // Thrown from a page turn: the kill flag (0 when the page window was
@@ -259,7 +263,7 @@ public:
     virtual int GetDisplaySizeY(HWND window);
     virtual void PositionChanged(int, int) {}
 
-    // ---- COM identity (PageComponents.cpp) ---------------------------------
+    // ---- COM identity (PageFront.cpp: the drag-and-drop service) ------------
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     // Count the page's references; they never delete the page.
@@ -289,7 +293,7 @@ public:
     Page** GetPageSlot() const { return m_ppPageSlot; }
     // The anchor "$LB".."$RT" by index (LB, CB, RB, LC, CC, RC, LT, CT, RT).
     TransformMatrix* GetAnchor(int index) const { return m_pAnchors[index]; }
-    const std::list<TransformMatrix*>& GetTransformMatrices() const { return m_TransformMatrices; }
+    const std::list<TransformMatrix*>& GetTransformMatrices() const { return m_content.m_TransformMatrices; }
 
     // True when the page shows in a window of its own (its window is not the
     // top page's, and it is not a "SlideShowDescriptorPage"); fills the four
@@ -406,20 +410,15 @@ public:
     void SetLastDynaCom(DynaCom* command) { m_script.m_pLastDynaCom = command; }
     DynaCom* GetLastDynaCom() const { return m_script.m_pLastDynaCom; }
 
-    // ---- Components, drag and drop, scripts (PageComponents.cpp) ----------
+    // ---- Components, drag and drop, scripts (PageFront.cpp: services) ------
+    // Forwards to the component service (PageComponents.h: the calls, their
+    // results and the text buffer) and the drag-and-drop service
+    // (PageDragDrop.h).  The form of COMFunktionsAufruf for an int result is
+    // the LONG one (LONG is int here); the int form has no result.
 
-    // Offers a script call to the page's components.  0 when one answered,
-    // -1 when none did (also when the page has none).  The number form sets
-    // *result to -1 first; the text form points *result at a process-wide
-    // 1024-character buffer holding the component's text, which the next
-    // call overwrites.
     int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
     int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
-    // Without a result.  (The form for an int result is the LONG one: LONG
-    // is int here.)
     int COMFunktionsAufruf(const char* function, const char* parameter, int noResult);
-    // Offers the call to each runnable until one handles it (*status 0);
-    // *status stays -1 when none does.
     void COMCallFunction(const char* function, const char* parameter, void* result, int size, int* status);
     int CallValueFunc(const char* function, const char* parameter);
     void COMAddAnimRunnable(const char* name, IAnimRunnable* runnable);
@@ -433,13 +432,8 @@ public:
     void COMEventKey(UINT key);
     int EnableDragAndDrop();
     DWORD DoDragDrop(IDataObject* data, DWORD okEffects, DWORD* effect);
-    // With a null name, the child page after `after` (the first for null);
-    // null at the end.
     Page* FindChildPage(const char* name, Page* after);
-    // Compile script text into the page at run time: page-script text (into
-    // a new empty page script of the project, or into the page's own), a
-    // string table, or sequences (each into a new base object of the
-    // project).  A parse error writes a trace line; what was parsed stays.
+    // Authoring build only.
     void ParseScript(const char* text, bool newPage);
     void ParseStrings(const char* text);
     void ParseSequences(const char* text);
@@ -596,34 +590,29 @@ public:
     void GetLastPressPosition(bool right, int* x, int* y) const;
     DWORD GetLastPressTime(bool right) const { return right ? m_input.m_dwLastRTime : m_input.m_dwLastLTime; }
 
-    // ---- Objects, texts, edit fields and matrices (PageObjects.cpp) ---------
+    // ---- Objects, texts, edit fields and matrices (PageFront.cpp: services) --
+    // Objects, texts and matrices forward to the content service
+    // (PageContent.h documents each).
 
-    // The declared object of that name activated on the page, else an object
-    // of the picture of that name.
     ActiveObject* Object(const char* name);
-    // An object of a picture or frame-control name, or of a tiled picture
-    // (width or height 0: the page's, following its size), entered by name;
-    // null when it cannot be made.
     ActiveObject* AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
                             int tiled, long width, long height, const char* matrixName);
     ActiveObject* GetAO(const char* name);
+    // RemoveObject under another name.
     void KillObject(const char* name);
-    // Forgets the name; the object plays its declared dying picture, or is
-    // killed at once.
     void RemoveObject(const char* name);
     void MoveObjectTo(const char* name, int x, int y);
     TiledPicture* GetTiledPicOfObject(const char* name);
 
-    // Gives the declared text (or formatted text) of that name a new text.
     void Text(const char* name, const char* text);
     // The page's text value of that name; "" or null removes the name.
     void SetTextText(const char* name, const char* text);
     CString GetText(const char* name);
+    // The declaration is not used.
     TextObject* AddText(DynaText* declaration, const char* name, Font* font, TextField* field, long x, long y,
                         TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
                         const char* format);
     TextObject* FindTextA(const char* name);
-    // The page owns the picture; one it had under the name goes.
     void AddFormattedText(const char* name, FormattedTextPicture* picture);
     FormattedTextPicture* FindFormattedText(const char* name);
 
@@ -646,7 +635,6 @@ public:
     // page a field that was not the page's edit selects all of a new text.
     void SetEditText(const char* name, const char* text);
 
-    // The page's matrix of that name, made once from the group declaration.
     TransformMatrix* GetTransformMatrix(const char* name);
     void AddTransformMatrix(TransformMatrix* matrix);
     void GetGroupPosition(const char* name, int* x, int* y);
@@ -669,16 +657,13 @@ public:
         if (m_pMyOnButton == button) m_pMyOnButton = nullptr;
     }
 
-    // ---- Localised texts and the formatted-text settings (PageObjects.cpp) ---
+    // ---- Localised texts and the formatted-text settings (PageFront.cpp) ----
 
     // The formatted-text settings all pages share, made when the library
     // starts (GetFormattedTextApplication answers it).
     static FormattedTextApplication sm_FormattedTextApplication;
-    // The project's localised string of that id rendered for the page; ""
-    // when the project has none.
+    // The content service renders them (PageContent.h: Localize, Text).
     CString StringLocalize(const char* id);
-    // Text with the localised string rendered for the page; a null string
-    // gives the name itself as the text.
     void Text(const char* name, LocString* text);
 
     // ---- What the page's component object reaches (components/) ------------
@@ -785,32 +770,12 @@ protected:
     // Kills the drawn cursor object and forgets it.
     void KillCursorObject();
 
-    // The page's drop target and drop source, made on first use
-    // (PageComponents.cpp).
-    void MakeDropObjects();
-    // Revokes the page window's drop registration and lets the drop target
-    // and source go, as the page ends.
-    void ReleaseDragAndDrop();
-
-    // Stretches the tiled pictures that follow the page's width or height (-1:
-    // that side does not change).
-    void StretchTiledPictures(int width, int height);
     // The nine anchors at the positions for a page of that size.
     void PlaceAnchors(int width, int height, bool create);
     // Whether the page's script is one of the menu pages.
     bool IsMenuPage() const;
     // The page script's name ("" without script).
     const char* PageName() const;
-
-    // Deletes a formatted-text picture the page let go (its object, if any,
-    // shows nothing from then on); all of them at the page's end.
-    void ReleaseFormattedText(FormattedTextPicture* picture);
-    void DeleteFormattedTexts();
-    // The kill callback of the page's named texts: the page forgets the text.
-    static void staticTextKilled(void* page, TextObject* text);
-    // Takes the page's kill callbacks off its texts and forgets them (the
-    // texts may outlive the page on a screen it shared).
-    void ForgetTexts();
 
     // ---- Fields, in declaration order ---------------------------------------
     // Each service's state is a member of its own (see the top of the file).
@@ -832,7 +797,8 @@ protected:
     TransformMatrix* m_pDragMatrix = nullptr;
     PageInput m_input{this};
     PageKeys m_keys{this};
-    PageComponentState m_components;
+    PageComponents m_components{this};
+    PageDragDrop m_dragDrop{this};
     PageScriptBindings m_script{this};
     std::list<void*> m_UnusedList;
     Project* m_pProject = nullptr;
@@ -850,11 +816,10 @@ protected:
     int m_nUnused1 = 0;
     int m_nUnused2 = 0;
     DynaPage* m_pDynaPage = nullptr;
-    PageContentState m_content;
+    PageContent m_content{this};
     PageSounds m_sounds;
     CObList m_BaseObjects;
     CString m_strScreenFile;
-    std::list<TransformMatrix*> m_TransformMatrices;
     bool m_bTrackWindowRect = true;
     RECT m_rcWindow{};
     int m_nStoredWidth = 0;
@@ -880,10 +845,6 @@ private:
     // Carries out the queued navigation (the navigation service); the
     // turn's result.
     int HandleNavigateRequests();
-
-    // The first of the page's matrices, in order of creation, for which the
-    // test answers non-zero given the text (PageObjects.cpp); null if none.
-    TransformMatrix* Search(int (TransformMatrix::*test)(const char*) const, const char* text);
 };
 
 // timeGetTime() of the last left-button message the run loop pumped (the

@@ -1,70 +1,51 @@
 #pragma once
-// A page's OLE drag-and-drop objects: the drop target registered for its
-// window, which hands a drag to the page's hooks and to the button under the
-// mouse, and the drop source of the drags the page starts.  Both are counted
-// COM objects; the page holds one reference to each and tells them when it
-// ends (Detach), so a reference held elsewhere never reaches a dead page.
-#include "Platform/ole/DragDrop.h"
+// A page's COM face and its part in OLE drag and drop (Page::m_dragDrop):
+// the page's reference count and its answers for IUnknown, IDropTarget and
+// IDropSource, the registration of the page window for drops (a top page,
+// or a window page with its drop flag; other pages use their mother's), and
+// the drags the page starts.  The drop target and source (PageDropObjects.h)
+// are made on first use; the service holds one reference to each and
+// detaches them when the page ends.  Page thread only.
+#include "Platform/com/Unknown.h"
+#include "Platform/win32/WinTypes.h"
+#include "VodororDLL/runtime/pages/PageDragDropState.h"
 
-class OnButton;
 class Page;
+struct IDataObject;
 
-class CPageDropTarget final : public IDropTarget {
+class PageDragDrop : public PageDragDropState {
 public:
-    explicit CPageDropTarget(Page* page);
-    CPageDropTarget(const CPageDropTarget&) = delete;
-    CPageDropTarget& operator=(const CPageDropTarget&) = delete;
+    explicit PageDragDrop(Page* page) : m_pPage(page) {}
+    PageDragDrop(const PageDragDrop&) = delete;
+    PageDragDrop& operator=(const PageDragDrop&) = delete;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // The page's identity: the page's IUnknown, its drop target or its drop
+    // source, with one more reference; E_NOINTERFACE for any other.
+    HRESULT QueryInterface(REFIID iid, void** object);
+    // Count the page's references; they never delete the page.
+    ULONG AddRef();
+    ULONG Release();
 
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
-    HRESULT STDMETHODCALLTYPE DragLeave() override;
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
-
-    // The page has ended: the target answers drags without it.
-    void Detach() { m_pPage = nullptr; }
-    ULONG GetRefCount() const { return m_nCount; }
+    // A top page, and a window page whose drop flag (byte 1 of window long
+    // 12) is set, register the page window for drops once; any other page
+    // asks its mother.  Returns 1.
+    int Enable();
+    // The page is left: a top or window page takes its window's drop
+    // registration back (it registers again when it comes back).
+    void Withdraw();
+    // Runs an OLE drag with the page's drop source while the left button is
+    // down; `top` is the top page's service, which counts the drag as
+    // running meanwhile.  Without the left button no drag starts:
+    // DRAGDROP_S_CANCEL and no effect.  The press that started the drag ends
+    // (WM_LBUTTONUP to the page window) either way.
+    DWORD DoDragDrop(PageDragDrop& top, IDataObject* data, DWORD okEffects, DWORD* effect);
+    // As the page ends: the window's registration is revoked and the drop
+    // target and source are detached and let go.
+    void ReleaseObjects();
 
 private:
-    ~CPageDropTarget() = default;
-    // The effect the keys ask for among the allowed ones.
-    bool QueryDrop(DWORD keyState, DWORD* effect);
-    // Lets the page run a turn without waiting (and its top page, for a
-    // window page).
-    void StepPage();
+    // Makes the drop target and source if the page has none yet.
+    void MakeObjects();
 
-    ULONG m_nCount = 0;
-    Page* m_pPage;
-    bool m_bCanEmbed = false;
-    bool m_bCanLink = false;
-    bool m_bFeedbackDrawn = false;
-    DWORD m_dwKeyState = 0;
-    IDataObject* m_pData = nullptr;
-    OnButton* m_pTrackedButton = nullptr;
-};
-
-class CPageDropSource final : public IDropSource {
-public:
-    explicit CPageDropSource(Page* page);
-    CPageDropSource(const CPageDropSource&) = delete;
-    CPageDropSource& operator=(const CPageDropSource&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
-    // Cancel on Escape, drop when the left button is up, else go on.
-    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override;
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
-
-    void Detach() { m_pPage = nullptr; }
-
-private:
-    ~CPageDropSource() = default;
-
-    ULONG m_nCount = 0;
     Page* m_pPage;
 };

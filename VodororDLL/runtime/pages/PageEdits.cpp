@@ -174,9 +174,8 @@ const char* PageEdits::Text(const char* name) {
         s_PageEditsHandedOutText = picture->GetText();
         return s_PageEditsHandedOutText;
     }
-    const auto& texts = m_pPage->m_content.m_TextMap;
-    const auto found = texts.find(textName);
-    return found == texts.end() ? kPageEditsNoText : static_cast<const char*>(found->second);
+    const CString* value = m_pPage->m_content.FindTextValue(textName);
+    return value == nullptr ? kPageEditsNoText : static_cast<const char*>(*value);
 }
 
 void PageEdits::SetText(const char* name, const char* text) {

@@ -1,9 +1,10 @@
 // Page's front to its timer, callback, sound, cursor, edit-field,
 // navigation, input, keyboard and button services and its node callbacks by
 // name (PageTimers, PageSounds, PageCursors, PageEdits, PageScriptBindings,
-// PageNavigation, PageInput, PageKeys, PageButtons): the page's public calls
-// and its window-message handlers forward to them; the page's callback
-// sequences stay here.
+// PageNavigation, PageInput, PageKeys, PageButtons), and to its component,
+// drag-and-drop and content services (PageComponents, PageDragDrop,
+// PageContent): the page's public calls and its window-message handlers
+// forward to them; the page's callback sequences stay here.
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
@@ -425,3 +426,119 @@ ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
 ActiveMenu* Page::FindMenu(const char* name) { return m_menus.Find(name); }
 
 void Page::MenuOff(const char* name) { m_menus.Close(name); }
+// ---- Components (PageComponents) ------------------------------------------------
+
+void Page::COMCallFunction(const char* function, const char* parameter, void* result, int size, int* status) {
+    m_components.Call(function, parameter, result, size, status);
+}
+
+int Page::COMFunktionsAufruf(const char* function, const char* parameter, LONG* result) {
+    return m_components.CallForNumber(function, parameter, result);
+}
+
+int Page::COMFunktionsAufruf(const char* function, const char* parameter, char** result) {
+    return m_components.CallForText(function, parameter, result);
+}
+
+int Page::COMFunktionsAufruf(const char* function, const char* parameter, int) {
+    return m_components.CallWithoutResult(function, parameter);
+}
+
+int Page::CallValueFunc(const char* function, const char* parameter) {
+    return m_components.CallValue(function, parameter);
+}
+
+void Page::COMAddAnimRunnable(const char* name, IAnimRunnable* runnable) { m_components.AddRunnable(name, runnable); }
+
+void Page::COMRemoveAnimRunnable(const char* name) { m_components.RemoveRunnable(name); }
+
+void Page::AddComponentObject(COAnimPage* object) { m_components.AddObject(object); }
+
+void Page::RemoveComponentObject(COAnimPage* object) { m_components.RemoveObject(object); }
+
+void Page::COMDuringRunLoopBefore(DWORD time) { m_components.RunLoopBefore(time); }
+
+void Page::COMDuringRunLoopAfter(DWORD time) { m_components.RunLoopAfter(time); }
+
+void Page::COMEventKey(UINT key) { m_components.EventKey(key); }
+
+void Page::COMTimerCallback(DWORD data) { m_components.TimerCallback(data); }
+
+Page* Page::FindChildPage(const char* name, Page* after) { return m_components.FindChildPage(name, after); }
+
+// ---- COM identity, drag and drop (PageDragDrop) ------------------------------
+
+HRESULT STDMETHODCALLTYPE Page::QueryInterface(REFIID iid, void** object) {
+    return m_dragDrop.QueryInterface(iid, object);
+}
+
+ULONG STDMETHODCALLTYPE Page::AddRef() { return m_dragDrop.AddRef(); }
+
+ULONG STDMETHODCALLTYPE Page::Release() { return m_dragDrop.Release(); }
+
+int Page::EnableDragAndDrop() { return m_dragDrop.Enable(); }
+
+DWORD Page::DoDragDrop(IDataObject* data, DWORD okEffects, DWORD* effect) {
+    return m_dragDrop.DoDragDrop(GetTopPage()->m_dragDrop, data, okEffects, effect);
+}
+
+DWORD Page::DragEnter(IDataObject*, DWORD, POINTL, DWORD*) { return 1; }
+
+DWORD Page::DragLeave() { return 1; }
+
+int Page::IsInDrag() { return GetTopPage()->m_dragDrop.m_bInDrag; }
+
+// ---- Objects, texts and matrices (PageContent) ----------------------------------
+
+ActiveObject* Page::Object(const char* name) { return m_content.Object(name); }
+
+ActiveObject* Page::AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
+                              int tiled, long width, long height, const char* matrixName) {
+    return m_content.AddObject(name, picture, x, y, killSeq, zOrder, tiled, width, height, matrixName);
+}
+
+ActiveObject* Page::GetAO(const char* name) { return m_content.FindObject(name); }
+
+void Page::KillObject(const char* name) { m_content.RemoveObject(name); }
+
+void Page::RemoveObject(const char* name) { m_content.RemoveObject(name); }
+
+void Page::MoveObjectTo(const char* name, int x, int y) { m_content.MoveObjectTo(name, x, y); }
+
+TiledPicture* Page::GetTiledPicOfObject(const char* name) { return m_content.TiledPictureOf(name); }
+
+void Page::DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator) {
+    m_content.ObjectKilled(object, inMap);
+}
+
+void Page::Text(const char* name, const char* text) { m_content.Text(name, text); }
+
+void Page::Text(const char* name, LocString* text) { m_content.Text(name, text); }
+
+CString Page::StringLocalize(const char* id) { return m_content.Localize(id); }
+
+void Page::SetTextText(const char* name, const char* text) { m_content.SetTextValue(name, text); }
+
+CString Page::GetText(const char* name) { return m_content.GetText(name); }
+
+TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* field, long x, long y,
+                          TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
+                          const char* format) {
+    return m_content.AddText(name, font, field, x, y, alignment, text, zOrder, matrixName, format);
+}
+
+TextObject* Page::FindTextA(const char* name) { return m_content.FindText(name); }
+
+void Page::AddFormattedText(const char* name, FormattedTextPicture* picture) {
+    m_content.AddFormattedText(name, picture);
+}
+
+FormattedTextPicture* Page::FindFormattedText(const char* name) { return m_content.FindFormattedText(name); }
+
+TransformMatrix* Page::GetTransformMatrix(const char* name) { return m_content.Matrix(name); }
+
+void Page::AddTransformMatrix(TransformMatrix* matrix) { m_content.AddMatrix(matrix); }
+
+void Page::GetGroupPosition(const char* name, int* x, int* y) { m_content.GetGroupPosition(name, x, y); }
+
+void Page::SetGroupPosition(const char* name, int x, int y) { m_content.SetGroupPosition(name, x, y); }

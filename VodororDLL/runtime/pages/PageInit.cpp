@@ -77,7 +77,7 @@ void Page::PlaceAnchors(int width, int height, bool create) {
             auto* anchor = new TransformMatrix(x, y);
             anchor->SetName(place.name);
             m_pAnchors[index] = anchor;
-            m_TransformMatrices.push_back(anchor);
+            m_content.AddMatrix(anchor);
         } else if (m_pAnchors[index] != nullptr) {
             m_pAnchors[index]->Reinit(x, y, 1);
         }
@@ -230,7 +230,7 @@ void Page::InitWithSubclass() {
         }
     }
 
-    if (m_components.m_pComPage != nullptr) m_components.m_pComPage->PageInitialized();
+    m_components.PageInitialized();
     if (!menu) WY_TRACE(9, "Page::InitWithSubclass %s ending", PageName());
 }
 
@@ -242,7 +242,7 @@ void Page::FrameSizeChanged(int width, int height) {
         const int newWidth = scriptWidth == -1 ? GetDisplaySizeX(m_hWnd) : scriptWidth;
         const int newHeight = scriptHeight == -1 ? GetDisplaySizeY(m_hWnd) : scriptHeight;
         m_pScreen->Resize(newWidth, newHeight);
-        StretchTiledPictures(scriptWidth == -1 ? newWidth : -1, scriptHeight == -1 ? newHeight : -1);
+        m_content.StretchTiledPictures(scriptWidth == -1 ? newWidth : -1, scriptHeight == -1 ? newHeight : -1);
         if (m_pMotherPage == nullptr) {
             PlaceAnchors(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), false);
         } else {
@@ -271,7 +271,7 @@ void Page::SetSize(int width, int height) {
     }
     const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetXSize() : 0;
     const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetYSize() : 0;
-    StretchTiledPictures(scriptWidth == -1 ? width : -1, scriptHeight == -1 ? height : -1);
+    m_content.StretchTiledPictures(scriptWidth == -1 ? width : -1, scriptHeight == -1 ? height : -1);
     if (m_pMotherPage != nullptr) {
         PlaceAnchors(width, height, false);
         CheckTransformMatrices();
@@ -284,15 +284,6 @@ void Page::SetSize(int width, int height) {
     }
     if (m_pMotherPage != nullptr) {
         if (auto* button = dynamic_cast<WinChildPageOnButton*>(m_pMyOnButton)) button->UpdateLastDisplayRect();
-    }
-}
-
-void Page::StretchTiledPictures(int width, int height) {
-    if (width != -1) {
-        for (TiledPicture* picture : m_content.m_WidthTiledPictures) picture->SetSize(width, -1);
-    }
-    if (height != -1) {
-        for (TiledPicture* picture : m_content.m_HeightTiledPictures) picture->SetSize(-1, height);
     }
 }
 

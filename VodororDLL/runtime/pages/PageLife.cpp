@@ -4,12 +4,8 @@
 #include <set>
 #include <string>
 
-#include <optional>
-#include <string_view>
 #include <utility>
 
-#include "Interfaces/AnimPage.h"
-#include "Platform/com/ClassRegistry.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Cursor.h"
@@ -19,7 +15,6 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/richtext/TextEdit.h"
-#include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/WinWinPages.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -55,47 +50,6 @@ std::string OnOneLine(const char* text) {
         if (c == '\n') c = ' ';
     }
     return line;
-}
-
-// What a page keeps of its component: the page interface and the runnable,
-// each with one reference (null when the component lacks it).
-struct Component {
-    IAnimComPage* comPage = nullptr;
-    IAnimRunnable* runnable = nullptr;
-};
-
-// Creates the component of that class id (text form) from the registry of
-// installed components and asks it for its interfaces.  A component that
-// links itself gets a new component object of the page, which it keeps only
-// by a reference of its own.  Any failure leaves that part out.
-Component CreateComponent(const CString& classId, Page* page) {
-    Component component;
-    const std::optional<GUID> clsid = platform::ParseGuid(std::string_view(classId, classId.GetLength()));
-    if (!clsid) return component;
-    IUnknown* unknown = nullptr;
-    if (FAILED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&unknown))) ||
-        unknown == nullptr) {
-        return component;
-    }
-    IAnimLinkable* linkable = nullptr;
-    if (SUCCEEDED(unknown->QueryInterface(IID_IAnimLinkable, reinterpret_cast<void**>(&linkable))) &&
-        linkable != nullptr) {
-        auto* pageObject = new COAnimPage(nullptr, page, false);
-        pageObject->AddRef();
-        LONG result = 0;
-        linkable->Link(pageObject, &result);
-        pageObject->Release();
-        linkable->Release();
-    }
-    if (FAILED(unknown->QueryInterface(IID_IAnimComPage, reinterpret_cast<void**>(&component.comPage)))) {
-        component.comPage = nullptr;
-    }
-    if (FAILED(unknown->QueryInterface(IID_IAnimRunnable, reinterpret_cast<void**>(&component.runnable)))) {
-        component.runnable = nullptr;
-    }
-    unknown->Release();
-    return component;
 }
 
 }  // namespace
@@ -142,14 +96,7 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
                  OnOneLine(param).c_str());
     }
 
-    if (m_pDynaPage != nullptr) {
-        const CString componentName = m_pDynaPage->GetComponentName();
-        if (!componentName.IsEmpty()) {
-            const Component component = CreateComponent(componentName, this);
-            m_components.m_pComPage = component.comPage;
-            if (component.runnable != nullptr) m_components.m_Runnables[componentName] = component.runnable;
-        }
-    }
+    m_components.Make();
 
     // Drops: a top page, and a window page whose drop flag (byte 1 of window
     // long 12) is set, register the page window; other pages use their
@@ -257,7 +204,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     page->BeforeRunLoopHook();
     page->PostInitHook();
     page->RunPostInitSequence(script);
-    if (page->m_components.m_pComPage != nullptr) page->m_components.m_pComPage->PageStarted();
+    page->m_components.PageStarted();
     return page;
 }
 
@@ -291,20 +238,8 @@ Page::~Page() {
     DynaSeq::staticPageEnds(this);
     m_nInitState = 0;
 
-    // Component objects that the component still holds answer E_UNEXPECTED
-    // from now on; they must not reach the page, nor its event manager.
-    for (COAnimPage* object : std::exchange(m_components.m_ComponentObjects, {})) object->PageGone();
-
-    for (POSITION position = m_components.m_Runnables.GetStartPosition(); position != nullptr;) {
-        CString name;
-        void* runnable = nullptr;
-        m_components.m_Runnables.GetNextAssoc(position, name, runnable);
-        static_cast<IAnimRunnable*>(runnable)->Release();
-    }
-    m_components.m_Runnables.RemoveAll();
-    if (m_components.m_pComPage != nullptr) m_components.m_pComPage->Release();
-    m_components.m_pComPage = nullptr;
-    ReleaseDragAndDrop();
+    m_components.Release();
+    m_dragDrop.ReleaseObjects();
 
     // A page deleted without Kill: what is left is cancelled now.
     m_timers.KillAll();
@@ -322,8 +257,7 @@ Page::~Page() {
             CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
         }
     }
-    for (auto& [object, owned] : m_content.m_OwnedObjects) delete owned;
-    m_content.m_OwnedObjects.clear();
+    m_content.DeleteOwnedPictures();
     // The open menus and the edit fields go with the page.
     m_menus.CloseAll();
     for (auto& [declaration, edit] : m_edits.m_EditFields) {
@@ -375,13 +309,7 @@ Page::~Page() {
         returnPage->Kill();
     }
 
-    for (TransformMatrix* matrix : m_TransformMatrices) {
-        for (TransformMatrix*& anchor : m_pAnchors) {
-            if (anchor == matrix) anchor = nullptr;
-        }
-        TransformMatrix::Kill(matrix);
-    }
-    m_TransformMatrices.clear();
+    m_content.KillMatrices(m_pAnchors);
     delete m_pEventManager;  // destroys the widget collection with it
     m_pEventManager = nullptr;
     m_pCommonObjects = nullptr;
@@ -405,13 +333,7 @@ Page::~Page() {
     }
 
     m_script.Release();
-    for (Picture* picture : m_content.m_PicturesToDelete) {
-        if (m_pProject != nullptr) m_pProject->RemovePicture(picture);
-        delete picture;
-    }
-    m_content.m_PicturesToDelete.clear();
-    DeleteFormattedTexts();
-    ForgetTexts();
+    m_content.Release();
 
     if (m_pMotherPage != nullptr) m_pMotherPage->NotifyChildPageRemoved(this);
 }
@@ -448,7 +370,7 @@ LONG Page::GetValue(const char* name) { return m_script.GetValue(name); }
 
 void Page::SetValue(const char* name, Value* value, int owned) { m_script.SetValue(name, value, owned); }
 
-void Page::DeletePicOnPageDestruct(Picture* picture) { m_content.m_PicturesToDelete.push_back(picture); }
+void Page::DeletePicOnPageDestruct(Picture* picture) { m_content.DeleteWithPage(picture); }
 
 void Page::SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data) {
     m_script.SetSingleStepper(stepper, cancel, data);

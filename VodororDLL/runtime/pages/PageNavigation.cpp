@@ -3,14 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/ole/DragDrop.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -205,7 +203,7 @@ void PageNavigation<Request>::UndoLeave(bool dispatcherDetached) {
         ShowWindow(m_pPage->m_hWnd, SW_SHOW);
         m_pPage->AnimationCycle(animTimeGetTime());
     }
-    if (!m_pPage->m_components.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
+    if (!m_pPage->m_dragDrop.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
 }
 
 // ---- Child pages ------------------------------------------------------------------
@@ -224,13 +222,13 @@ Page* PageNavigation<Request>::OpenChild(const char* page, const char* param, in
     if (matrix != nullptr) {
         drag = new TransformMatrix(0, 0);
         placement = new TransformMatrix(drag, matrix);
-        m_pPage->m_TransformMatrices.push_back(drag);
-        m_pPage->m_TransformMatrices.push_back(placement);
+        m_pPage->m_content.AddMatrix(drag);
+        m_pPage->m_content.AddMatrix(placement);
     } else if (OnButton::DragData* data =
                    m_pPage->m_pMyOnButton != nullptr ? m_pPage->m_pMyOnButton->GetDragData() : nullptr) {
         drag = data->m_pMatrix;
         placement = new TransformMatrix(0, 0);
-        m_pPage->m_TransformMatrices.push_back(placement);
+        m_pPage->m_content.AddMatrix(placement);
     }
     Page* child =
         Page::CreatePage(m_pPage->m_pWindow, project, m_pPage, x, y, z, placement, drag, page, param, &slot, nullptr);
@@ -244,11 +242,7 @@ Page* PageNavigation<Request>::OpenChild(const char* page, const char* param, in
 template <class Request>
 void PageNavigation<Request>::Leave() {
     const bool windowPage = m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
-    if ((m_pPage->m_pMotherPage == nullptr || windowPage) && m_pPage->m_components.m_bDropTargetRegistered) {
-        CoLockObjectExternal(static_cast<IDropTarget*>(m_pPage->m_components.m_pDropTarget), FALSE, FALSE);
-        RevokeDragDrop(m_pPage->m_hWnd);
-        m_pPage->m_components.m_bDropTargetRegistered = 0;
-    }
+    m_pPage->m_dragDrop.Withdraw();
     if (!windowPage) return;
     ShowWindow(m_pPage->m_hWnd, SW_HIDE);
     RECT rect{};
@@ -282,7 +276,7 @@ void PageNavigation<Request>::Reactivate(SoundServer* sounds, LiveScreen* previo
     if (sounds != nullptr && m_pPage->m_pMyOnButton != nullptr) m_pPage->m_pMyOnButton->SetState(kPageNavShown);
     // A top page, or a window page with its drop flag, registers its window
     // again; other pages take their mother's drops.
-    if (!m_pPage->m_components.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
+    if (!m_pPage->m_dragDrop.m_bDropTargetRegistered) m_pPage->EnableDragAndDrop();
 }
 
 template class PageNavigation<Page::NavigateRequest>;

@@ -267,7 +267,7 @@ void Page::CheckTransformMatrices() {
     }
     // Every change is reported before any flag is cleared: a product of two
     // matrices sees the change of either.
-    const std::vector<TransformMatrix*> matrices(m_TransformMatrices.begin(), m_TransformMatrices.end());
+    const std::vector<TransformMatrix*> matrices(GetTransformMatrices().begin(), GetTransformMatrices().end());
     for (TransformMatrix* matrix : matrices) matrix->CheckChanged();
     for (TransformMatrix* matrix : matrices) matrix->ResetChanged();
 }

@@ -15,7 +15,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/pages/PageDragDrop.h"
+#include "VodororDLL/runtime/pages/PageDropObjects.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/widgets/base/CommonObjectBase.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"

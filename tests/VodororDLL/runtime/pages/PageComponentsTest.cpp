@@ -20,7 +20,7 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/pages/PageDragDrop.h"
+#include "VodororDLL/runtime/pages/PageDropObjects.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
@@ -250,16 +250,16 @@ public:
     CallLog calls;
 };
 
-class PageDragDrop : public ::testing::Test {
+class PageOleDrags : public ::testing::Test {
 protected:
-    PageDragDrop() {
+    PageOleDrags() {
         ShowWindow(host_.GetHWnd(), SW_SHOW);
         platform::ResetKeyState();
         platform::SetHeadlessCursorPos(50, 50);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
-    ~PageDragDrop() override {
+    ~PageOleDrags() override {
         platform::ResetKeyState();
         platform::SetHeadlessCursorPos(0, 0);
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -270,7 +270,7 @@ protected:
     NoData data_;
 };
 
-TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
+TEST_F(PageOleDrags, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     DragPage page(&host_);
     HWND window = page.Window();
     ASSERT_NE(window, nullptr);
@@ -296,13 +296,27 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     ActiveObject::ClearFree();
 }
 
-TEST_F(PageDragDrop, WithoutTheLeftButtonNoDragStarts) {
+TEST_F(PageOleDrags, WithoutTheLeftButtonNoDragStarts) {
     DragPage page(&host_);
     DWORD effect = 99;
     EXPECT_EQ(page.DoDragDrop(&data_, DROPEFFECT_COPY, &effect), static_cast<DWORD>(DRAGDROP_S_CANCEL));
     EXPECT_EQ(effect, 0u);
     EXPECT_TRUE(page.calls.empty());
     EXPECT_EQ(page.IsInDrag(), 0);
+}
+
+// A top page that is left gives its window's drop registration back, and
+// takes it again when it comes back (a window has one registration, so a
+// second revoke finds none).
+TEST_F(PageOleDrags, ALeftPageTakesNoDropsUntilItComesBack) {
+    DragPage page(&host_);
+    HWND window = page.Window();
+    ASSERT_NE(window, nullptr);
+    page.LeavePage();
+    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
+    page.Reactivate(nullptr, nullptr);
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
 }
 
 // ---- Scripts compiled at run time ---------------------------------------------

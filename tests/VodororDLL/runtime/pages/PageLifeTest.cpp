@@ -60,7 +60,7 @@ public:
     using Page::Page;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
     LONG CollectionId() const { return m_pCommonObjects->GetID(); }
-    void Own(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
+    void Own(TransformMatrix* matrix) { AddTransformMatrix(matrix); }
     bool HasButton(const OnButton* button) const {
         for (const auto& [z, entry] : m_buttons.m_Buttons) {
             if (entry == button) return true;

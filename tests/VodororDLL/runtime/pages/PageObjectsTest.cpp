@@ -41,7 +41,7 @@ public:
         for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
         m_pMotherPage = nullptr;
     }
-    void Resize(int width) { StretchTiledPictures(width, -1); }
+    void Resize(int width) { m_content.StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_input.m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_edits.m_pCurTextEdit; }
     // Delivers the page's triggered bindings, as its turn does.
