@@ -87,11 +87,12 @@ TEST_F(DesktopProgram, GetsTheAddressAsOneArgumentWithoutAShell) {
 
 // The program starts as a fresh process would, whatever its starter did
 // with its signals: none blocked, none of those a starter commonly ignores
-// still ignored.
+// still ignored.  (grep reads its own status: the shell blocks signals
+// while it waits for a command.)
 TEST_F(DesktopProgram, StartsWithNoSignalBlockedOrIgnored) {
     testsupport::WriteFile(bin_ / "xdg-open",
                            "#!/bin/sh\n"
-                           "grep -E '^Sig(Blk|Ign):' /proc/$$/status > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+                           "grep -E '^Sig(Blk|Ign):' /proc/self/status > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
     const int ignored[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
