@@ -30,7 +30,7 @@ namespace {
 // error has them all.
 constexpr size_t kBoxEntries = 20;
 
-std::string Native(const WyString& system) { return platform::NativePath(static_cast<const char*>(system)); }
+std::string NativeProcedurePath(const WyString& system) { return platform::NativePath(static_cast<const char*>(system)); }
 
 void SayOnStandardError(const std::string& what, const std::string& native, const char* reason) {
     std::fprintf(stderr, "Remquill: %s %s: %s\n", what.c_str(), native.c_str(), reason);
@@ -48,7 +48,7 @@ bool SettingsFileTrusted(const std::string& native, RemovalReport& report) {
 // The ini file a settings object of the context "VOVuzarev" reads: the
 // named ".ini" file, else "Velmoor.ini" of the settings folder.
 std::string SettingsIniFile(QVRegistry& settings, const WyString& iniName) {
-    if (iniName.Find(".ini") >= 0) return Native(iniName);
+    if (iniName.Find(".ini") >= 0) return NativeProcedurePath(iniName);
     WyString folder;
     if (settings.GetIniPath(folder) != 0) return {};
     return platform::NativePath(std::string(folder) + "Velmoor.ini");
@@ -64,7 +64,7 @@ void LeaveFolder(const WyString& folder) {
     if (folder.GetLength() <= 3) return;
     char current[4096] = {};
     if (GetCurrentDirectoryA(sizeof current, current) == 0) return;
-    const std::string root = platform::CanonicalPath(Native(folder));
+    const std::string root = platform::CanonicalPath(NativeProcedurePath(folder));
     const std::string here = platform::CanonicalPath(platform::NativePath(current));
     if (!root.empty() && !here.empty() && (here == root || here.compare(0, root.size() + 1, root + "/") == 0))
         SetCurrentDirectoryA("/");
@@ -122,7 +122,7 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
         ShowOutcome(GetNotUninstalledText());
         return;
     }
-    if (!m_programFolder.IsEmpty()) m_scope.AdmitRoot(Native(m_programFolder));
+    if (!m_programFolder.IsEmpty()) m_scope.AdmitRoot(NativeProcedurePath(m_programFolder));
 
     // Names of folders in the program folder end with its own separator.
     if (!m_programFolder.IsEmpty()) RemovePluginPathEntry(m_programFolder + "PlugIns" + Separator());
@@ -174,7 +174,7 @@ bool UninstallProcedure::ReadInstalledList() {
     WyString listPath;
     Product().GetMachineKey("Setup", "QVUninstall", "", listPath);
     if (listPath.IsEmpty()) return true;
-    const std::string native = Native(listPath);
+    const std::string native = NativeProcedurePath(listPath);
     platform::FileStatus status;
     if (int error = platform::LinkStatus(native, status); error != 0 || status.kind == platform::FileKind::Directory) {
         m_report.Left(native, LeftReason::Unreadable, std::strerror(error != 0 ? error : EISDIR));
@@ -211,7 +211,7 @@ void UninstallProcedure::CopyWaitProgram() {
     }
     m_waitCopy = std::string(MakeUniqueHelperName((m_privateFolder + "/TW%d.bin").c_str()));
     if (m_programFolder.IsEmpty() || m_waitCopy.empty()) return;
-    const std::string waitProgram = Native(m_programFolder + "Tarrowin.bin");
+    const std::string waitProgram = NativeProcedurePath(m_programFolder + "Tarrowin.bin");
     if (!platform::IsTrustedFile(waitProgram, platform::TrustedUse::Run)) {
         SayOnStandardError("not copying the wait program", waitProgram, "missing, or other accounts can change it");
         return;
@@ -253,7 +253,7 @@ void UninstallProcedure::UnregisterServers() {
         WyString path;
         product.GetMachineKey("Setup", key, "", path);
         if (path.IsEmpty()) break;
-        const std::string library = Native(path);
+        const std::string library = NativeProcedurePath(path);
         if (!platform::IsTrustedFile(library)) {
             m_report.Left(library, LeftReason::NotRun);
             continue;
@@ -284,7 +284,7 @@ WyString UninstallProcedure::DataSettingsFile(int n) {
 void UninstallProcedure::ProtectDataDirectory(int n) {
     QVRegistry dataSettings("VOVuzarev", DataSettingsFile(n));
     const DataLocations locations = DataLocations::Read(dataSettings);
-    if (!locations.dataRoot.IsEmpty()) m_scope.Protect(Native(locations.dataRoot));
+    if (!locations.dataRoot.IsEmpty()) m_scope.Protect(NativeProcedurePath(locations.dataRoot));
 }
 
 void UninstallProcedure::RemoveDataDirectory(int n) {
@@ -304,9 +304,9 @@ void UninstallProcedure::CollectAndRemoveProgramFiles() {
 
 void UninstallProcedure::RemoveProgramFolderRest() {
     if (m_programFolder.IsEmpty()) return;
-    m_scope.RemoveTree(Native(m_programFolder + "Update"), {});
+    m_scope.RemoveTree(NativeProcedurePath(m_programFolder + "Update"), {});
     for (const char* name : {"QVLZW.dll", "QVTwain.ini", "velmoor.ini"})
-        m_scope.RemoveFile(Native(m_programFolder + name), {});
+        m_scope.RemoveFile(NativeProcedurePath(m_programFolder + name), {});
 }
 
 void UninstallProcedure::WriteScript() {

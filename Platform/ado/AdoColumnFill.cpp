@@ -13,7 +13,7 @@ namespace platform::ado {
 
 namespace {
 
-HRESULT BadName(Connection& connection, std::string_view name) {
+HRESULT BadFillName(Connection& connection, std::string_view name) {
     return connection.Fail(E_INVALIDARG, 0, "Invalid column name '" + std::string(name) + "'.");
 }
 
@@ -47,9 +47,9 @@ HRESULT FillColumnInChunks(Connection& connection, std::string_view table, std::
                            std::string_view sourceColumn, const FillValue& value, const FillCommitted& committed,
                            long chunkRows) {
     connection.BeginOperation();
-    if (!IsValidName(table)) return BadName(connection, table);
-    if (!IsValidName(column)) return BadName(connection, column);
-    if (!sourceColumn.empty() && !IsValidName(sourceColumn)) return BadName(connection, sourceColumn);
+    if (!IsValidName(table)) return BadFillName(connection, table);
+    if (!IsValidName(column)) return BadFillName(connection, column);
+    if (!sourceColumn.empty() && !IsValidName(sourceColumn)) return BadFillName(connection, sourceColumn);
     if (chunkRows < 1) chunkRows = 1;
 
     const std::string quotedTable = QuoteName(table);
@@ -121,8 +121,8 @@ std::string NewGuidText() {
 
 HRESULT DropColumn(Connection& connection, std::string_view table, std::string_view column) {
     connection.BeginOperation();
-    if (!IsValidName(table)) return BadName(connection, table);
-    if (!IsValidName(column)) return BadName(connection, column);
+    if (!IsValidName(table)) return BadFillName(connection, table);
+    if (!IsValidName(column)) return BadFillName(connection, column);
     const HRESULT hr = FindColumn(connection, table, column);
     if (FAILED(hr)) return hr;
     return connection.ExecuteBound("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(column), {});
@@ -131,9 +131,9 @@ HRESULT DropColumn(Connection& connection, std::string_view table, std::string_v
 HRESULT RenameColumn(Connection& connection, std::string_view table, std::string_view column,
                      std::string_view newName) {
     connection.BeginOperation();
-    if (!IsValidName(table)) return BadName(connection, table);
-    if (!IsValidName(column)) return BadName(connection, column);
-    if (!IsValidName(newName)) return BadName(connection, newName);
+    if (!IsValidName(table)) return BadFillName(connection, table);
+    if (!IsValidName(column)) return BadFillName(connection, column);
+    if (!IsValidName(newName)) return BadFillName(connection, newName);
     const HRESULT hr = FindColumn(connection, table, column);
     if (FAILED(hr)) return hr;
     return connection.ExecuteBound(

@@ -21,12 +21,12 @@ namespace platform::ado {
 
 namespace {
 
-HRESULT Report(HRESULT number, const std::string& description) {
+HRESULT ReportCompactionError(HRESULT number, const std::string& description) {
     return platform::com::ReportError(number, kErrorSource, description);
 }
 
 HRESULT ReportErrno(const char* what, const std::string& path, int error) {
-    return Report(E_FAIL, std::string(what) + " '" + SystemPath(path) + "': " + Utf8ToCp1252(std::strerror(error)));
+    return ReportCompactionError(E_FAIL, std::string(what) + " '" + SystemPath(path) + "': " + Utf8ToCp1252(std::strerror(error)));
 }
 
 // One try at an open-file-description lock on the byte: F_RDLCK shared,
@@ -67,7 +67,7 @@ int OpenPrivate(const std::string& path, sqlite3*& db) {
 
 HRESULT ReportSqlite(sqlite3* db, int rc) {
     const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return Report(E_FAIL, Utf8ToCp1252(message != nullptr ? message : ""));
+    return ReportCompactionError(E_FAIL, Utf8ToCp1252(message != nullptr ? message : ""));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ HRESULT DatabaseOpenLock::Acquire(const std::string& lockFilePath) {
     if (error != 0) {
         close(fd);
         if (error == EAGAIN || error == EACCES)
-            return Report(E_FAIL, "The database '" + SystemPath(lockFilePath) + "' is being compacted.");
+            return ReportCompactionError(E_FAIL, "The database '" + SystemPath(lockFilePath) + "' is being compacted.");
         return ReportErrno("Could not lock the lock file", lockFilePath, error);
     }
     m_fd = fd;
@@ -107,7 +107,7 @@ HRESULT DatabaseCompactionLock::TryAcquire(const std::string& lockFilePath) {
     if (error != 0) {
         close(fd);
         if (error == EAGAIN || error == EACCES)
-            return Report(DB_E_OBJECTOPEN, "The database '" + SystemPath(lockFilePath) + "' is open.");
+            return ReportCompactionError(DB_E_OBJECTOPEN, "The database '" + SystemPath(lockFilePath) + "' is open.");
         return ReportErrno("Could not lock the lock file", lockFilePath, error);
     }
     m_fd = fd;
@@ -279,7 +279,7 @@ HRESULT BackupInto(const std::string& sourcePath, const std::string& destination
     if (rc != SQLITE_OK) {
         const int systemError = failed != nullptr ? sqlite3_system_errno(failed) : 0;
         hr = BackupNumberForSqlite(rc, systemError);
-        Report(hr, MessageOf(failed, rc));
+        ReportCompactionError(hr, MessageOf(failed, rc));
     }
     sqlite3_close_v2(copy);
     sqlite3_close_v2(source);
@@ -389,9 +389,9 @@ HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourc
     }
     close(fd);
     const std::string name = "'" + SystemPath(copyPath) + "'";
-    if (info.st_size == 0) return Report(E_FAIL, "The compacted copy " + name + " is empty.");
+    if (info.st_size == 0) return ReportCompactionError(E_FAIL, "The compacted copy " + name + " is empty.");
     if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return Report(E_FAIL, "The compacted copy " + name + " is no database.");
+        return ReportCompactionError(E_FAIL, "The compacted copy " + name + " is no database.");
     auto big = [&](int at, int bytes) {
         std::uint64_t value = 0;
         for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
@@ -402,7 +402,7 @@ HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourc
     // The header's page count holds only while its change counter matches
     // the version it was written with.
     if (big(24, 4) != big(92, 4) || pageSize * pageCount != static_cast<std::uint64_t>(info.st_size))
-        return Report(E_FAIL, "The compacted copy " + name + " is not whole: its header names " +
+        return ReportCompactionError(E_FAIL, "The compacted copy " + name + " is not whole: its header names " +
                                   std::to_string(pageCount) + " pages of " + std::to_string(pageSize) +
                                   " bytes, the file has " + std::to_string(info.st_size) + " bytes.");
     sqlite3* copy = nullptr;
@@ -412,7 +412,7 @@ HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourc
     if (rc != SQLITE_OK) {
         const std::string message = MessageOf(copy, rc);
         sqlite3_close_v2(copy);
-        return Report(E_FAIL, "The compacted copy " + name + " could not be opened: " + message);
+        return ReportCompactionError(E_FAIL, "The compacted copy " + name + " could not be opened: " + message);
     }
     const std::string sourceName = "'" + SystemPath(sourcePath) + "'";
     sqlite3* source = nullptr;
@@ -425,7 +425,7 @@ HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourc
     }
     sqlite3_close_v2(source);
     sqlite3_close_v2(copy);
-    return finding.empty() ? S_OK : Report(E_FAIL, finding);
+    return finding.empty() ? S_OK : ReportCompactionError(E_FAIL, finding);
 }
 
 HRESULT CheckIntegrity(const std::string& nativePath) {
@@ -446,7 +446,7 @@ HRESULT CheckIntegrity(const std::string& nativePath) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         hr = ReportSqlite(db, rc);
     } else if (finding != "ok") {
-        hr = Report(E_FAIL, Utf8ToCp1252(finding));
+        hr = ReportCompactionError(E_FAIL, Utf8ToCp1252(finding));
     }
     sqlite3_close_v2(db);
     return hr;

@@ -1,15 +1,13 @@
 #include "Platform/help/DesktopOpener.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <thread>
 
 #include "Platform/help/HtmlHelp.h"
+#include "Platform/process/ProgramSpawn.h"
 #include "Platform/qvimage/DebugMonitor.h"
 
 namespace platform {
@@ -45,26 +43,14 @@ bool DesktopOpener::Open(const std::string& target) {
         QVDebugMonitor(kChannel, "refused to open \"%s\"", target.c_str());
         return false;
     }
-    // The program starts with the signals of a fresh process: none blocked,
-    // none ignored that it might rely on.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    // The program starts with the signals of a fresh process (ProgramSpawn.h).
     std::string program = kProgram;
     std::string argument = target;
     char* const argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, kProgram, nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
+    ProgramSpawnOptions options;
+    options.searchPath = true;
+    int32_t pid = 0;
+    const int error = SpawnProgram(kProgram, argv, options, pid);
     if (error != 0) {
         QVDebugMonitor(kChannel, "%s could not be started (error %d)", kProgram, error);
         return false;

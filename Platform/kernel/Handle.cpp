@@ -16,7 +16,7 @@ struct HandleTable {
     std::unordered_map<uintptr_t, std::shared_ptr<platform::KernelObject>> objects;
 };
 
-HandleTable& Table() {
+HandleTable& Handles() {
     static HandleTable* table = new HandleTable;  // outlives static destructors
     return *table;
 }
@@ -31,7 +31,7 @@ DWORD KernelObject::Wait(DWORD) {
 }
 
 HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object) {
-    HandleTable& table = Table();
+    HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
     const uintptr_t value = table.next;
     table.next += kHandleStep;
@@ -40,7 +40,7 @@ HANDLE RegisterKernelObject(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle) {
-    HandleTable& table = Table();
+    HandleTable& table = Handles();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == table.objects.end()) {
@@ -54,7 +54,7 @@ std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle) {
 
 BOOL CloseHandle(HANDLE handle) {
     std::shared_ptr<platform::KernelObject> object;  // released after the table lock
-    HandleTable& table = Table();
+    HandleTable& table = Handles();
     {
         std::lock_guard<std::mutex> lock(table.mutex);
         auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));

@@ -66,7 +66,7 @@ std::deque<HRSRC__>& ResourceTable() {
     return table;
 }
 
-HRSRC Lookup(HMODULE module, const ResourceId& type, const ResourceId& name) {
+HRSRC LookupResource(HMODULE module, const ResourceId& type, const ResourceId& name) {
     for (HRSRC__& entry : ResourceTable()) {
         if (!entry.forgotten && entry.module == module && entry.type == type && entry.name == name) return &entry;
     }
@@ -80,7 +80,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     const ResourceId typeId = MakeId(type);
     const ResourceId nameId = MakeId(name);
     std::lock_guard<std::mutex> hold(TableLock());
-    return Lookup(module, typeId, nameId);
+    return LookupResource(module, typeId, nameId);
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC resource) {
@@ -104,7 +104,7 @@ void RegisterResource(HMODULE module, LPCSTR type, LPCSTR name, const void* data
     ResourceId typeId = MakeId(type);
     ResourceId nameId = MakeId(name);
     std::lock_guard<std::mutex> hold(TableLock());
-    if (HRSRC existing = Lookup(module, typeId, nameId)) {
+    if (HRSRC existing = LookupResource(module, typeId, nameId)) {
         existing->data = data;
         existing->size = size;
         return;

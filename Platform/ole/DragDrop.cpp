@@ -20,7 +20,7 @@ struct Registrations {
     std::map<IUnknown*, int> locks;        // identity -> references held
 };
 
-Registrations& Registry() {
+Registrations& DropTargetRegistry() {
     static auto* registry = new Registrations;  // outlives static destructors
     return *registry;
 }
@@ -45,7 +45,7 @@ void ReleaseAll(const std::vector<IDropTarget*>& targets) {
 // The drop target of the window or its nearest registered ancestor, with a
 // reference for the caller; null when there is none.
 IDropTarget* TargetOf(HWND window, HWND& registered) {
-    Registrations& registry = Registry();
+    Registrations& registry = DropTargetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     for (HWND w = window; w != nullptr; w = GetParent(w)) {
         auto found = registry.targets.find(w);
@@ -206,7 +206,7 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* pDropTarget) {
     std::vector<IDropTarget*> dead;
     HRESULT hr = S_OK;
     {
-        Registrations& registry = Registry();
+        Registrations& registry = DropTargetRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
         TakeDeadTargets(registry, dead);
         if (registry.targets.count(hwnd) != 0) {
@@ -224,7 +224,7 @@ HRESULT RevokeDragDrop(HWND hwnd) {
     std::vector<IDropTarget*> released;
     HRESULT hr = S_OK;
     {
-        Registrations& registry = Registry();
+        Registrations& registry = DropTargetRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
         auto found = registry.targets.find(hwnd);
         if (found == registry.targets.end()) {
@@ -246,7 +246,7 @@ HRESULT CoLockObjectExternal(IUnknown* pUnk, BOOL fLock, BOOL /*fLastUnlockRelea
     if (FAILED(hr) || identity == nullptr) return FAILED(hr) ? hr : E_UNEXPECTED;
     bool keep = false;  // the query's reference becomes the lock's
     {
-        Registrations& registry = Registry();
+        Registrations& registry = DropTargetRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
         auto found = registry.locks.find(identity);
         if (fLock) {

@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 // One line of an ini file, kept byte for byte with its own line end.
-struct Line {
+struct ProfileLine {
     std::string text;
     std::string end;  // "\r\n", "\n", or "" for a last line without one
 
@@ -56,11 +56,11 @@ struct Line {
     }
 };
 
-std::vector<Line> SplitLines(std::string_view contents) {
-    std::vector<Line> lines;
+std::vector<ProfileLine> SplitLines(std::string_view contents) {
+    std::vector<ProfileLine> lines;
     while (!contents.empty()) {
         const size_t newline = contents.find('\n');
-        Line line;
+        ProfileLine line;
         if (newline == std::string_view::npos) {
             line.text = std::string(contents);
             contents = {};
@@ -75,9 +75,9 @@ std::vector<Line> SplitLines(std::string_view contents) {
     return lines;
 }
 
-std::string JoinLines(const std::vector<Line>& lines) {
+std::string JoinLines(const std::vector<ProfileLine>& lines) {
     std::string contents;
-    for (const Line& line : lines) contents += line.text + line.end;
+    for (const ProfileLine& line : lines) contents += line.text + line.end;
     return contents;
 }
 
@@ -88,7 +88,7 @@ struct Section {
     size_t end;
 };
 
-std::optional<Section> FindSection(const std::vector<Line>& lines, std::string_view name) {
+std::optional<Section> FindSection(const std::vector<ProfileLine>& lines, std::string_view name) {
     const std::string_view wanted = Trim(name);
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto sectionName = lines[i].SectionName();
@@ -101,7 +101,7 @@ std::optional<Section> FindSection(const std::vector<Line>& lines, std::string_v
 }
 
 // The first line of the section with that key.
-std::optional<size_t> FindKey(const std::vector<Line>& lines, const Section& section, std::string_view key) {
+std::optional<size_t> FindKey(const std::vector<ProfileLine>& lines, const Section& section, std::string_view key) {
     const std::string_view wanted = Trim(key);
     for (size_t i = section.header + 1; i < section.end; ++i) {
         const auto lineKey = lines[i].Key();
@@ -113,7 +113,7 @@ std::optional<size_t> FindKey(const std::vector<Line>& lines, const Section& sec
 // The file's lines; none when it cannot be read.  A file that exists but
 // fails to read sets the last error, so the default answer can be told from
 // a missing value.
-std::vector<Line> ReadLines(const char* fileName) {
+std::vector<ProfileLine> ReadLines(const char* fileName) {
     std::string contents;
     if (const int err = platform::ReadWholeFile(platform::NativePath(fileName), contents)) {
         if (err != ENOENT && err != ENOTDIR) platform::SetLastErrorFromErrno(err);
@@ -124,7 +124,7 @@ std::vector<Line> ReadLines(const char* fileName) {
 
 // The value of a key, none when the file, section, key or '=' is missing.
 std::optional<std::string> ReadValue(const char* section, const char* key, const char* fileName) {
-    const std::vector<Line> lines = ReadLines(fileName);
+    const std::vector<ProfileLine> lines = ReadLines(fileName);
     const auto found = FindSection(lines, section);
     if (!found) return std::nullopt;
     const auto line = FindKey(lines, *found, key);
@@ -173,7 +173,7 @@ bool IsWritableKey(std::string_view key) {
 }
 
 // Applies a write to the lines; false when nothing changes.
-bool Apply(std::vector<Line>& lines, const char* section, const char* key, const char* value) {
+bool Apply(std::vector<ProfileLine>& lines, const char* section, const char* key, const char* value) {
     const auto found = FindSection(lines, section);
     if (key == nullptr) {
         if (!found) return false;
@@ -188,13 +188,13 @@ bool Apply(std::vector<Line>& lines, const char* section, const char* key, const
         return true;
     }
     if (at) {
-        Line& line = lines[*at];
+        ProfileLine& line = lines[*at];
         const std::string text = std::string(*line.Key()) + "=" + value;
         if (text == line.text) return false;
         line.text = text;
         return true;
     }
-    const Line entry{std::string(Trim(key)) + "=" + value, "\r\n"};
+    const ProfileLine entry{std::string(Trim(key)) + "=" + value, "\r\n"};
     if (found) {
         // After the section's last line that is not blank.
         size_t insertAt = found->end;
@@ -204,7 +204,7 @@ bool Apply(std::vector<Line>& lines, const char* section, const char* key, const
         return true;
     }
     if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\r\n";
-    lines.push_back(Line{"[" + std::string(Trim(section)) + "]", "\r\n"});
+    lines.push_back(ProfileLine{"[" + std::string(Trim(section)) + "]", "\r\n"});
     lines.push_back(entry);
     return true;
 }
@@ -215,10 +215,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
                                const char* fileName) {
     if (buffer == nullptr || size == 0 || fileName == nullptr) return 0;
     if (section == nullptr || key == nullptr) {
-        const std::vector<Line> lines = ReadLines(fileName);
+        const std::vector<ProfileLine> lines = ReadLines(fileName);
         std::vector<std::string_view> names;
         if (section == nullptr) {
-            for (const Line& line : lines) {
+            for (const ProfileLine& line : lines) {
                 if (const auto name = line.SectionName()) names.push_back(*name);
             }
         } else if (const auto found = FindSection(lines, section)) {
@@ -292,7 +292,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         platform::SetLastErrorFromErrno(err);
         return FALSE;
     }
-    std::vector<Line> lines = SplitLines(contents);
+    std::vector<ProfileLine> lines = SplitLines(contents);
     if (!Apply(lines, section, key, value)) return TRUE;
     if (const int err = file.Replace(JoinLines(lines))) {
         platform::SetLastErrorFromErrno(err);

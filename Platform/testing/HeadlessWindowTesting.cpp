@@ -10,6 +10,7 @@
 #include "Platform/ui/KeyboardState.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/WindowState.h"
 
 namespace platform {
 namespace {
@@ -45,6 +46,15 @@ std::vector<DWORD> TakeMessageWaits() {
 }
 
 DWORD SetMessageWaitLimit(DWORD milliseconds) { return std::exchange(t_messageWaitCeiling, milliseconds); }
+
+HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
+    ui::detail::WindowRecord record;
+    record.parent = parent;
+    record.style = parent != nullptr ? WS_CHILD : 0;
+    record.rect = RECT{0, 0, std::max(clientWidth, 0), std::max(clientHeight, 0)};
+    record.visible = true;
+    return ui::detail::CreateRecord(std::move(record));
+}
 
 WindowPixels HeadlessWindowPixels(HWND window) {
     WindowPixels pixels;
@@ -98,7 +108,7 @@ void SetHeadlessScreenSize(int width, int height) {
 }
 
 void SetHeadlessCursorPos(int x, int y) {
-    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetCursorPosition(x, y);
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).MovePointer(POINT{x, y});
 }
 
 void SetHeadlessVirtualScreen(const RECT& box) {

@@ -11,6 +11,12 @@
 
 namespace platform {
 
+// A window record without a class (messages go to DefWindowProcA): a parent
+// (null: top-level; a parent that is not a window gives null) and a client
+// size (negative values count as 0).  Shown.  A window to draw into and
+// read back, without the messages of CreateWindowExA.
+HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight);
+
 // A window's client pixels.
 struct WindowPixels {
     int width = 0;

@@ -30,7 +30,7 @@ std::string EditTextOf(HWND edit) {
     return text;
 }
 
-void Changed(HWND edit) {
+void NotifyEditChanged(HWND edit) {
     InvalidateRect(edit, nullptr, TRUE);
     if (HWND parent = GetParent(edit))
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_CHANGE), reinterpret_cast<LPARAM>(edit));
@@ -85,7 +85,7 @@ LRESULT EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);
             SetWindowTextA(edit, text != nullptr ? std::string(text).substr(0, kMaxText).c_str() : "");
-            Changed(edit);
+            NotifyEditChanged(edit);
             return TRUE;
         }
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL;
@@ -107,7 +107,7 @@ LRESULT EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             SetWindowTextA(edit, text.c_str());
-            Changed(edit);
+            NotifyEditChanged(edit);
             return 0;
         }
         case EM_SETREADONLY: {

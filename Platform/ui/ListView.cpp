@@ -134,7 +134,7 @@ RECT ItemRect(const ListLayout& layout, int index) {
     return RECT{left, top, left + layout.cell.cx, top + layout.cell.cy};
 }
 
-int ItemAt(HWND list, ListState& state, int x, int y) {
+int ListItemAt(HWND list, ListState& state, int x, int y) {
     const ListLayout layout = ListLayoutOf(list, state);
     if (!Inside(layout.items, x, y)) return -1;
     const int column = static_cast<int>((x - layout.items.left) / layout.cell.cx) + layout.first;
@@ -190,7 +190,7 @@ void DragScrollBox(HWND list, ListState& state, int x) {
     ScrollListTo(list, state, (offset * last + free / 2) / free);
 }
 
-void SetState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
+void SetListItemState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
     auto apply = [&](int i) {
         ListItem& item = state.items[static_cast<size_t>(i)];
         UINT wanted = (item.state & ~mask) | (bits & mask);
@@ -216,12 +216,12 @@ void SetState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
 
 void SelectOnly(HWND list, ListState& state, int index) {
     for (ListItem& item : state.items) item.state &= ~LVIS_SELECTED;
-    if (index >= 0) SetState(list, state, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (index >= 0) SetListItemState(list, state, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     InvalidateRect(list, nullptr, TRUE);
 }
 
 void ClickList(HWND list, ListState& state, int x, int y, WPARAM keys) {
-    const int index = ItemAt(list, state, x, y);
+    const int index = ListItemAt(list, state, x, y);
     const bool single = SingleSelection(list);
     if (index < 0) {
         if ((keys & (MK_CONTROL | MK_SHIFT)) == 0) SelectOnly(list, state, -1);
@@ -233,12 +233,12 @@ void ClickList(HWND list, ListState& state, int x, int y, WPARAM keys) {
             for (ListItem& item : state.items) item.state &= ~LVIS_SELECTED;
         }
         for (int i = from; i <= to; ++i) state.items[static_cast<size_t>(i)].state |= LVIS_SELECTED;
-        SetState(list, state, index, LVIS_FOCUSED, LVIS_FOCUSED);
+        SetListItemState(list, state, index, LVIS_FOCUSED, LVIS_FOCUSED);
         return;
     }
     if (!single && (keys & MK_CONTROL) != 0) {
         const UINT selected = state.items[static_cast<size_t>(index)].state & LVIS_SELECTED;
-        SetState(list, state, index, (selected ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetListItemState(list, state, index, (selected ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     } else {
         SelectOnly(list, state, index);
     }
@@ -340,7 +340,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN: {
             if (count == 0) return 0;
             if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
-                if (!SingleSelection(list)) SetState(list, *state, -1, LVIS_SELECTED, LVIS_SELECTED);
+                if (!SingleSelection(list)) SetListItemState(list, *state, -1, LVIS_SELECTED, LVIS_SELECTED);
                 return 0;
             }
             if (wParam != VK_UP && wParam != VK_DOWN) return 0;
@@ -361,7 +361,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
             if ((item->mask & LVIF_PARAM) != 0) made.param = item->lParam;
             state->items.insert(state->items.begin() + at, made);
             if (state->anchor >= at) ++state->anchor;
-            if ((item->mask & LVIF_STATE) != 0) SetState(list, *state, at, item->state, item->stateMask);
+            if ((item->mask & LVIF_STATE) != 0) SetListItemState(list, *state, at, item->state, item->stateMask);
             InvalidateRect(list, nullptr, TRUE);
             return at;
         }
@@ -371,7 +371,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
             ListItem& target = state->items[static_cast<size_t>(item->iItem)];
             if ((item->mask & LVIF_TEXT) != 0) target.text = item->pszText != nullptr ? item->pszText : "";
             if ((item->mask & LVIF_PARAM) != 0) target.param = item->lParam;
-            if ((item->mask & LVIF_STATE) != 0) SetState(list, *state, item->iItem, item->state, item->stateMask);
+            if ((item->mask & LVIF_STATE) != 0) SetListItemState(list, *state, item->iItem, item->state, item->stateMask);
             InvalidateRect(list, nullptr, TRUE);
             return TRUE;
         }
@@ -413,7 +413,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_SETITEMSTATE: {
             const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             if (item == nullptr || (index != -1 && !inRange)) return FALSE;
-            SetState(list, *state, index, item->state, item->stateMask);
+            SetListItemState(list, *state, index, item->state, item->stateMask);
             return TRUE;
         }
         case LVM_GETITEMSTATE:

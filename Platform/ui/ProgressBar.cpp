@@ -39,7 +39,7 @@ LRESULT SetRange(HWND bar, int lower, int upper) {
     return previous;
 }
 
-LRESULT SetPosition(HWND bar, long long position) {
+LRESULT SetBarPosition(HWND bar, long long position) {
     const int previous = Get(bar, kPositionSlot);
     const auto wide = std::clamp<long long>(position, INT32_MIN, INT32_MAX);
     Put(bar, kPositionSlot, Clamped(bar, static_cast<int>(wide)));
@@ -95,9 +95,9 @@ LRESULT ProgressProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) 
             return wParam != 0 ? Get(bar, kLowerSlot) : Get(bar, kUpperSlot);
         }
         case PBM_GETPOS: return Get(bar, kPositionSlot);
-        case PBM_SETPOS: return SetPosition(bar, static_cast<int>(static_cast<int32_t>(wParam)));
+        case PBM_SETPOS: return SetBarPosition(bar, static_cast<int>(static_cast<int32_t>(wParam)));
         case PBM_DELTAPOS:
-            return SetPosition(bar, static_cast<long long>(Get(bar, kPositionSlot)) + static_cast<int32_t>(wParam));
+            return SetBarPosition(bar, static_cast<long long>(Get(bar, kPositionSlot)) + static_cast<int32_t>(wParam));
         case PBM_SETSTEP: {
             const int previous = Get(bar, kStepSlot);
             Put(bar, kStepSlot, static_cast<int>(static_cast<int32_t>(wParam)));
@@ -108,7 +108,7 @@ LRESULT ProgressProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) 
             const long long next = static_cast<long long>(previous) + Get(bar, kStepSlot);
             const int lower = Get(bar, kLowerSlot), upper = Get(bar, kUpperSlot);
             // A step past either end starts again from the lower bound.
-            SetPosition(bar, next < std::min(lower, upper) || next > std::max(lower, upper) ? lower : next);
+            SetBarPosition(bar, next < std::min(lower, upper) || next > std::max(lower, upper) ? lower : next);
             return previous;
         }
         case WM_ERASEBKGND: return 1;

@@ -297,11 +297,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 namespace platform {
 
-// A window record without a class (messages go to DefWindowProcA): a parent
-// (null: top-level; a parent that is not a window gives null) and a client
-// size (negative values count as 0).  Shown.
-HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight);
-
 // A window that only takes messages (as one under HWND_MESSAGE): no class,
 // no pixels, never shown, under no point of the screen.  Null without a
 // procedure.

@@ -181,15 +181,6 @@ BOOL BringWindowToTop(HWND window) {
 
 namespace platform {
 
-HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
-    WindowRecord record;
-    record.parent = parent;
-    record.style = parent != nullptr ? WS_CHILD : 0;
-    record.rect = RECT{0, 0, std::max(clientWidth, 0), std::max(clientHeight, 0)};
-    record.visible = true;
-    return CreateRecord(std::move(record));
-}
-
 HWND CreateMessageWindow(WNDPROC procedure) {
     if (procedure == nullptr) return nullptr;
     Windows& state = State();

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kMaxAlphaIndices = 254;
 
-std::array<uint16_t, 511> MakeWeights() {
+std::array<uint16_t, 511> MakeAlphaWeights() {
     std::array<uint16_t, 511> weights{};
     for (int d = -255; d <= 255; ++d) {
         const int square = d * d;
@@ -25,7 +25,7 @@ BYTE Mean(uint64_t sum, uint64_t count) { return static_cast<BYTE>((sum + count 
 
 }  // namespace
 
-const std::array<uint16_t, 511> AlphaAnim::AlphaIndex::_weights = MakeWeights();
+const std::array<uint16_t, 511> AlphaAnim::AlphaIndex::_weights = MakeAlphaWeights();
 
 // ---- AlphaAnim::AlphaIndex ----------------------------------------------------------
 

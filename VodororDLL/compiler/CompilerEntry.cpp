@@ -56,7 +56,7 @@ std::string ExceptionText(const CException& exception) {
 }
 
 // A message box in dialog mode, a printed line in console mode.
-void Box(const std::string& text, bool dialogMode) { compiler_reports::Show(text, dialogMode); }
+void ShowCompilerBox(const std::string& text, bool dialogMode) { compiler_reports::Show(text, dialogMode); }
 
 // Runs one compile; true when the archive was saved without a report.
 template <typename Parser>
@@ -92,10 +92,10 @@ int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutc
     } catch (CUserException&) {
         Project::UnlockProject();
         // The report that stopped the compile came before.
-        Box("Some operation failed", dialogMode);
+        ShowCompilerBox("Some operation failed", dialogMode);
     } catch (CException& exception) {
         Project::UnlockProject();
-        Box(ExceptionText(exception), dialogMode);
+        ShowCompilerBox(ExceptionText(exception), dialogMode);
     }
     compile_messages::ForgetScriptLines();
     dialog.reset();
@@ -105,7 +105,7 @@ int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutc
         std::string failure;
         if (!outputs.Commit(failure)) {
             compiler_reports::CountError();
-            Box(failure, dialogMode);
+            ShowCompilerBox(failure, dialogMode);
             succeeded = false;
         }
     } else {

@@ -26,7 +26,7 @@ DWORD s_nExpandSize = 0;
 
 namespace {
 
-constexpr int kHeaderSize = 20;
+constexpr int kGammaHeaderSize = 20;
 
 void PutI16(BYTE* at, int v) {
     at[0] = static_cast<BYTE>(v);
@@ -164,7 +164,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
     const int flags = (HasPicturePath() ? 1 : 0) | (HasMaskPath() && transparency ? 2 : 0);
     int form = (flags & 1) && quality >= 0 ? 1 : 0;
 
-    BYTE header[kHeaderSize] = {};
+    BYTE header[kGammaHeaderSize] = {};
     header[8] = static_cast<BYTE>(flags);
     header[9] = static_cast<BYTE>(form);
     PutI16(header + 10, w);
@@ -172,7 +172,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
     PutI16(header + 14, m_Box.hotX);
     PutI16(header + 16, m_Box.hotY);
     const DWORD headerAt = file->GetPosition();
-    file->Write(header, kHeaderSize);
+    file->Write(header, kGammaHeaderSize);
     const DWORD dataAt = file->GetPosition();
 
     DWORD expand = 0;
@@ -233,7 +233,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
     compiled_files::PutU32(header, length);
     compiled_files::PutU32(header + 4, expand);
     file->Seek(static_cast<LONG>(headerAt), CFile::begin);
-    file->Write(header, kHeaderSize);
+    file->Write(header, kGammaHeaderSize);
     file->SeekToEnd();
     s_nExpandSize += expand;
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_Parse";
+constexpr const char* kParseChannel = "VodororDLL_Parse";
 // Lines skipped before a marker are read up to this many characters at a time.
 constexpr std::streamsize kMarkerLine = 1000;
 
@@ -295,7 +295,7 @@ void Parse::yyerror(const char* text) {
         std::fputs(text, stdout);
         std::fflush(stdout);
     }
-    QVDebugMonitor(kChannel, "%s", text);
+    QVDebugMonitor(kParseChannel, "%s", text);
 }
 
 namespace {
@@ -377,7 +377,7 @@ void Parse::DeferFatal(const char* text) {
 
 void Parse::YY_FATAL_ERROR(const char* text) {
     VuzMessageBox(text, 0 /*MB_OK*/, 0);
-    QVDebugMonitor(kChannel, "%s", text);
+    QVDebugMonitor(kParseChannel, "%s", text);
     AfxThrowUserException();
 }
 

@@ -32,7 +32,7 @@ int RunProjectFileGrammar(projekte* self);
 
 namespace {
 
-std::string FolderOf(const char* name) {
+std::string ProjectFolderOf(const char* name) {
     return std::string(name, static_cast<size_t>(CompileFileParser::FilePart(name) - name));
 }
 
@@ -40,7 +40,7 @@ std::string FolderOf(const char* name) {
 // from the current folder now, since the project's page-class libraries are
 // looked for there and a relative folder is never searched.
 std::string AbsoluteProjectFolderOf(const char* name) {
-    const std::string folder = FolderOf(name);
+    const std::string folder = ProjectFolderOf(name);
     const bool absolute = !folder.empty() && (folder.front() == '/' || folder.front() == '\\' ||
                                               (folder.size() > 1 && folder[1] == ':'));
     if (absolute) return folder;

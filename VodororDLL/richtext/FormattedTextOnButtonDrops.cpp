@@ -17,7 +17,7 @@ using Marker = FormattedText::Marker;
 namespace {
 
 // A position as the count of characters before it, and back.
-int Offset(FormattedText* text, Position p) {
+int TextOffset(FormattedText* text, Position p) {
     int offset = 0;
     for (int par = 0; par < p.par; ++par) offset += text->GetPar(par)->GetNumOfChars();
     return offset + p.index;
@@ -126,8 +126,8 @@ int FormattedTextOnButton::ExecDoDragDropFunc(IDataObject* data, DWORD keyState,
         // A move inside the text.
         const Marker s = text->GetMarker(0);
         if (s.end < d) {
-            const int moved = Offset(text, s.end) - Offset(text, s.begin);
-            const int end = Offset(text, insertAt(d));
+            const int moved = TextOffset(text, s.end) - TextOffset(text, s.begin);
+            const int end = TextOffset(text, insertAt(d));
             text->SetMarker(s, 0);
             DeleteMarked();
             behind = FromOffset(text, end - moved);

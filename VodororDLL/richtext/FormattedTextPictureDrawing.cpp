@@ -39,11 +39,11 @@ ColorRGBA FromRgb(unsigned long rgb) {
 }
 
 // Columns and rows of a target block, inclusive.
-struct Span {
+struct DrawnSpan {
     int left, bottom, right, top;
     bool Empty() const { return left > right || bottom > top; }
-    Span Cut(const Span& o) const {
-        return Span{std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right),
+    DrawnSpan Cut(const DrawnSpan& o) const {
+        return DrawnSpan{std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right),
                     std::min(top, o.top)};
     }
 };
@@ -251,22 +251,22 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
     // Layout columns and picture rows to target pixels.
     const auto tx = [&](int column) { return dx + (column - L0); };
     const auto ty = [&](int row) { return dy + (row - R0); };
-    const Span source{L0, R0, L1 - 1, R1 - 1};
-    const auto blitClipped = [&](Picture& picture, int column, int row, const Span& clip, void* context) {
-        const Span cut = clip.Cut(source);
+    const DrawnSpan source{L0, R0, L1 - 1, R1 - 1};
+    const auto blitClipped = [&](Picture& picture, int column, int row, const DrawnSpan& clip, void* context) {
+        const DrawnSpan cut = clip.Cut(source);
         if (cut.Empty()) return;
         picture.Blit(target, tx(column), ty(row), context,
                      CRectWithZOrder(tx(cut.left), ty(cut.bottom), tx(cut.right), ty(cut.top)));
     };
-    const auto fill = [&](const Span& span, ColorRGBA colour) {
-        const Span cut = span.Cut(source);
+    const auto fill = [&](const DrawnSpan& span, ColorRGBA colour) {
+        const DrawnSpan cut = span.Cut(source);
         if (cut.Empty()) return;
         UniPicture pane(cut.right - cut.left + 1, cut.top - cut.bottom + 1, colour.red, colour.green, colour.blue,
                         colour.alpha);
         pane.Blit(target, tx(cut.left), ty(cut.bottom), nullptr);
     };
-    const auto invert = [&](const Span& span) {
-        const Span cut = span.Cut(source);
+    const auto invert = [&](const DrawnSpan& span) {
+        const DrawnSpan cut = span.Cut(source);
         if (cut.Empty()) return;
         InvertPicture inverter(cut.right - cut.left + 1, cut.top - cut.bottom + 1);
         inverter.Blit(target, tx(cut.left), ty(cut.bottom), nullptr);
@@ -323,9 +323,9 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                 if (drawn) {
                     const unsigned char shown = text_chars::IsControl(c) && !m_bShowSpecial ? ' ' : c;
                     ShapePicture* pic = font->GetGlyph(shown)->GetPic(x & 3);
-                    const Span rows{INT_MIN, visLo, INT_MAX, visHi};
+                    const DrawnSpan rows{INT_MIN, visLo, INT_MAX, visHi};
                     bool skip = false;
-                    Span cell{x / 4, visLo, next / 4 - 1, visHi};
+                    DrawnSpan cell{x / 4, visLo, next / 4 - 1, visHi};
                     if (opaque) {
                         if (i == line.first) cell.left = std::min(0, x / 4);
                         if (c == ' ') {
@@ -352,7 +352,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                 if (underlined && bridged && font->IsTrueType()) {
                     const OUTLINETEXTMETRICA otm = font->GetOutlineTextMetric();
                     const int bottom = baseline + otm.otmsUnderscorePosition - static_cast<int>(otm.otmsUnderscoreSize) + 1;
-                    const Span bar{x / 4, bottom, next / 4 - 1, bottom + static_cast<int>(otm.otmsUnderscoreSize) - 1};
+                    const DrawnSpan bar{x / 4, bottom, next / 4 - 1, bottom + static_cast<int>(otm.otmsUnderscoreSize) - 1};
                     fill(bar, text);
                 }
                 // Wavy mark under marked characters.
@@ -366,7 +366,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                     const int width = next / 4 - markRunStart;
                     if (width > 0) {
                         InvertPatternPicture wave(width, 3, 4, 3, pPattern);
-                        blitClipped(wave, markRunStart, b, Span{x / 4, b, next / 4 - 1, b + 2}, nullptr);
+                        blitClipped(wave, markRunStart, b, DrawnSpan{x / 4, b, next / 4 - 1, b + 2}, nullptr);
                     }
                 }
             }
@@ -382,10 +382,10 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                     if (!selected(i, m)) continue;
                     const int left = line.positions[i - line.first] / 4;
                     const int right = line.positions[i + 1 - line.first] / 4 - 1;
-                    const Span cell{left, visLo, right, visHi};
+                    const DrawnSpan cell{left, visLo, right, visHi};
                     invert(cell);
                     if (!m_bHollowMarker) continue;
-                    Span inside = cell.Cut(source);
+                    DrawnSpan inside = cell.Cut(source);
                     if (inside.Empty()) continue;
                     const bool leftEdge = !selected(i - 1, m) && left >= L0;
                     const bool rightEdge = !selected(i + 1, m) && right <= L1 - 1;
@@ -405,7 +405,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
         for (int n = 0; n < markerCount; ++n) {
             if (!markers[n].IsCursor()) continue;
             const CRectWithZOrder r = GetCursorRect(markers[n].begin);
-            invert(Span{r.left, r.bottom, r.right, r.top});
+            invert(DrawnSpan{r.left, r.bottom, r.right, r.top});
         }
     }
 }

@@ -48,7 +48,7 @@ std::shared_ptr<platform::File> OpenCollectionFile(const char* path, platform::F
 bool LengthOf(const platform::File& file, std::uint64_t& length) { return file.Length(length) == 0; }
 
 // Whether `count` bytes at `position` lie inside the file.
-bool Inside(const platform::File& file, std::uint64_t position, std::uint64_t count) {
+bool WithinFile(const platform::File& file, std::uint64_t position, std::uint64_t count) {
     std::uint64_t length = 0;
     return LengthOf(file, length) && position <= length && count <= length - position;
 }
@@ -74,7 +74,7 @@ bool ReadDirectory(platform::File& file, std::vector<WaveDirectoryEntry>& direct
     BYTE head[4];
     if (!ReadAt(file, 0, head, sizeof head)) return false;
     const auto count = static_cast<std::int32_t>(LoadLe32(head));
-    if (count < 0 || !Inside(file, 4, static_cast<std::uint64_t>(count) * kDirectoryEntrySize)) return false;
+    if (count < 0 || !WithinFile(file, 4, static_cast<std::uint64_t>(count) * kDirectoryEntrySize)) return false;
     std::vector<BYTE> bytes(static_cast<std::size_t>(count) * kDirectoryEntrySize);
     if (!bytes.empty() && !ReadAt(file, 4, bytes.data(), bytes.size())) return false;
     std::vector<WaveDirectoryEntry> entries(static_cast<std::size_t>(count));
@@ -207,7 +207,7 @@ LPWAVEHDREX LoadCollectedWave(const char* name) {
     const bool eightBit = record->b8Bit == 1;
     // The data lies behind the record when it follows it, else in the data file.
     const std::shared_ptr<platform::File>& dataFile = record->bDataFollows == 1 ? recordFile : m_waveColl.dataFile;
-    if (total == 0 || !Inside(*dataFile, record->dwDataStart, StoredDataBytes(total, eightBit))) {
+    if (total == 0 || !WithinFile(*dataFile, record->dwDataStart, StoredDataBytes(total, eightBit))) {
         FreeLoaded(record);
         return nullptr;
     }
@@ -273,7 +273,7 @@ HGLOBAL GetCollectedWaveData(const char* name, void* header, int size) {
     const DWORD length = LoadLe32(stored + kWaveRecordBufferLengthOffset);
     const DWORD bytes = StoredDataBytes(length, LoadLe16(stored + kWaveRecordEightBitOffset) == 1);
     const std::uint64_t dataStart = std::uint64_t{position} + kWaveRecordFileSize;
-    if (length == 0 || !Inside(file, dataStart, bytes)) return nullptr;
+    if (length == 0 || !WithinFile(file, dataStart, bytes)) return nullptr;
 
     HGLOBAL data = GlobalAlloc(GHND, std::size_t{length} + soundlib::kDataSlack);
     if (data == nullptr) return nullptr;
@@ -364,7 +364,7 @@ bool WriteQuickLoader(platform::File& data, platform::File& out) {
         const DWORD length = LoadLe32(stored + kWaveRecordBufferLengthOffset);
         if (length < soundlib::m_usBlockLen || LoadLe16(stored + kWaveRecordDataFollowsOffset) == 1) {
             const DWORD bytes = StoredDataBytes(length, LoadLe16(stored + kWaveRecordEightBitOffset) == 1);
-            if (!Inside(data, dataStart, bytes)) return false;
+            if (!WithinFile(data, dataStart, bytes)) return false;
             copy.resize(bytes);
             if (bytes != 0 && (!ReadAt(data, dataStart, copy.data(), bytes) || !WriteAt(out, at, copy.data(), bytes)))
                 return false;

@@ -11,6 +11,7 @@
 #include "Platform/process/Process.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -11,7 +11,7 @@ namespace platform::mci {
 
 namespace {
 
-std::uint32_t FrameOf(const cdrom_msf0& msf) {
+std::uint32_t FrameOfMsf(const cdrom_msf0& msf) {
     return (static_cast<std::uint32_t>(msf.minute) * 60 + msf.second) * kFramesPerSecond + msf.frame;
 }
 
@@ -37,13 +37,13 @@ public:
             entry.cdte_track = static_cast<unsigned char>(number);
             entry.cdte_format = CDROM_MSF;
             if (::ioctl(fd_, CDROMREADTOCENTRY, &entry) != 0) return false;
-            toc.tracks.push_back(CdTrack{number, (entry.cdte_ctrl & CDROM_DATA_TRACK) != 0, FrameOf(entry.cdte_addr.msf)});
+            toc.tracks.push_back(CdTrack{number, (entry.cdte_ctrl & CDROM_DATA_TRACK) != 0, FrameOfMsf(entry.cdte_addr.msf)});
         }
         cdrom_tocentry leadOut{};
         leadOut.cdte_track = CDROM_LEADOUT;
         leadOut.cdte_format = CDROM_MSF;
         if (::ioctl(fd_, CDROMREADTOCENTRY, &leadOut) != 0) return false;
-        toc.leadOut = FrameOf(leadOut.cdte_addr.msf);
+        toc.leadOut = FrameOfMsf(leadOut.cdte_addr.msf);
         return true;
     }
 
@@ -68,7 +68,7 @@ public:
             case CDROM_AUDIO_ERROR: status.state = CdAudioState::Error; break;
             default: status.state = CdAudioState::None; break;
         }
-        status.position = FrameOf(channel.cdsc_absaddr.msf);
+        status.position = FrameOfMsf(channel.cdsc_absaddr.msf);
         status.track = channel.cdsc_trk;
         return true;
     }

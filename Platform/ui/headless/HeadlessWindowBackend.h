@@ -7,6 +7,11 @@
 // lines on standard error (platform::HeadlessMessageBoxes).
 // Its events are those queued to it (QueueInput: by tests, through
 // Platform/testing/HeadlessWindowTesting.h).
+//
+// The controls below the overrides (the screen size, keys, queued input,
+// what was shown and beeped) are defined in the test-only library
+// (Platform/testing/HeadlessBackendControls.cpp), not in the platform
+// library: only test programs and benchmarks can call them.
 #include <bitset>
 #include <deque>
 #include <mutex>
@@ -35,10 +40,10 @@ public:
     void Beep(UINT type) override;
     MessageBoxBackend& MessageBoxes() override;
 
+    // Test controls (PlatformTesting).
     void SetScreenSize(int width, int height);
     // An empty rectangle: the screen's again.
     void SetVirtualScreen(const RECT& box);
-    void SetCursorPosition(int x, int y);
     // The system cursor last shown (32512, the arrow, at first).
     int ShownPointer() const;
     void SetKeyDown(int virtualKey, bool down);

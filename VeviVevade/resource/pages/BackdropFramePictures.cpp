@@ -26,7 +26,7 @@ struct NumberField {
 
 // One arrow button: its plain picture and the stem of its "_clk" and
 // "_foc" pictures (the frosted glass names two of them shorter).
-struct Arrow {
+struct FrameArrow {
     const char* picture;
     const char* pressedStem;
     int symbol;  // 0 left, 1 right, 2 minus, 3 plus
@@ -39,7 +39,7 @@ struct FrameFamily {
     int headerY;
     int swatchX, swatchY;
     std::vector<NumberField> fields;
-    std::vector<Arrow> arrows;
+    std::vector<FrameArrow> arrows;
     bool modeButtons;  // the backdrop's "bordersize" and "objectsize"
 };
 
@@ -77,7 +77,7 @@ void PaintFrameFamily(Output& out, const FrameFamily& family) {
     PaintSliderRow(out, {p + "slider", p + "minus", p + "plus", p + "slider_editmark"}, {60, 60, 60},
                    kBackdropFrameWidth / 2, kSliderBase + 17, 96, kSliderBase + 34, &steps);
 
-    for (const Arrow& arrow : family.arrows) {
+    for (const FrameArrow& arrow : family.arrows) {
         const auto symbol = [kind = arrow.symbol](int x, int y) { return ArrowSymbol(kind, x, y); };
         out.Write(p + arrow.picture, Tile(20, kBlue, 0, symbol));
         out.Write(p + arrow.pressedStem + "_clk", Tile(20, kBlue, 1, symbol));

@@ -68,7 +68,7 @@ Canvas Dial(double degrees) {
 
 // An arrow on a tile of the size, pointing left or right: a head of five
 // columns from the tip and a shaft of two rows through the middle.
-std::function<bool(int, int)> Arrow(int size, bool left) {
+std::function<bool(int, int)> ShadowArrow(int size, bool left) {
     return [size, left](int x, int y) {
         const int from = left ? x : size - 1 - x;  // columns from the tile's edge on the tip's side
         const int head = from - size / 5;          // columns from the tip
@@ -82,7 +82,7 @@ std::function<bool(int, int)> Arrow(int size, bool left) {
 // A small step button (16 x 16) with an arrow to the left or the right.
 void PaintStepButton(Output& out, const std::string& name, bool left) {
     const char* suffixes[] = {"", "_clk", "_foc"};
-    for (int state = 0; state < 3; ++state) out.Write(name + suffixes[state], Tile(16, kBlue, state, Arrow(16, left)));
+    for (int state = 0; state < 3; ++state) out.Write(name + suffixes[state], Tile(16, kBlue, state, ShadowArrow(16, left)));
 }
 
 void PaintNumberBox(Output& out, Canvas& dialog, const Box& box, const std::string& editmark) {
@@ -154,8 +154,8 @@ void PaintSchattenDialogPictures(Output& out) {
         out.Write("schatten_lampe_" + std::to_string(turned / 10), Dial(turned / 10.0));
     }
     // Turning the light: back steps clockwise, forward counterclockwise.
-    PaintButtonFamily(out, "schatten_layoutback", kBlue, Arrow(20, true), false);
-    PaintButtonFamily(out, "schatten_layoutforward", kBlue, Arrow(20, false), false);
+    PaintButtonFamily(out, "schatten_layoutback", kBlue, ShadowArrow(20, true), false);
+    PaintButtonFamily(out, "schatten_layoutforward", kBlue, ShadowArrow(20, false), false);
 
     // Drop and inner shadow: a square with its shadow outside it, and a
     // square shaded inside its top left edges.  Their hot spots put them

@@ -24,7 +24,7 @@ namespace {
 constexpr short kVersion = 11;
 constexpr short kOldest = 1;
 constexpr short kPerObject = 5;  // archives of version 5 or older: a word before every object
-constexpr const char* kChannel = "VodororDLL_Baseobject";
+constexpr const char* kBaseObjectChannel = "VodororDLL_Baseobject";
 
 template <typename Element>
 Element* LookUp(const CMapStringToPtr& map, const char* name) {
@@ -40,7 +40,7 @@ void ReadList(CArchive& ar, CObList& list, const CRuntimeClass* cls) {
 }
 
 template <typename Element>
-void KillList(CObList& list) {
+void KillObjectList(CObList& list) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
         DObject::Kill(static_cast<Element*>(list.GetNext(pos)));
     list.RemoveAll();
@@ -51,8 +51,8 @@ void KillList(CObList& list) {
 BaseObject::BaseObject(const char* name) : m_pName(name != nullptr ? new CObString(name) : nullptr) {}
 
 BaseObject::~BaseObject() {
-    KillList<FrameCtrl>(m_FrameCtrls);
-    KillList<IPath>(m_Paths);
+    KillObjectList<FrameCtrl>(m_FrameCtrls);
+    KillObjectList<IPath>(m_Paths);
     DObject::Kill(m_pName);
     DObject::Kill(m_pFileName);
     // The object owns its pictures whatever the archive's version: each was
@@ -63,7 +63,7 @@ BaseObject::~BaseObject() {
 
 void BaseObject::KillPictures() {
     m_PicMap.RemoveAll();
-    KillList<ObjectPicture>(m_Pictures);
+    KillObjectList<ObjectPicture>(m_Pictures);
 }
 
 const char* BaseObject::GetFileName() const {
@@ -121,7 +121,7 @@ void BaseObject::Serialize(CArchive& ar) {
 
 void BaseObject::Load(Project* project) {
     const char* name = GetName();
-    QVDebugMonitor(kChannel, "BaseObject %s - Load, load counter %d", name != nullptr ? name : "",
+    QVDebugMonitor(kBaseObjectChannel, "BaseObject %s - Load, load counter %d", name != nullptr ? name : "",
                    static_cast<int>(m_sLoadCounter));
     ++m_sLoadCounter;
     if (m_dwSpriteCommitted != 0 || project == nullptr) return;
@@ -164,7 +164,7 @@ void BaseObject::Load(Project* project) {
 
 void BaseObject::Unload() {
     const char* name = GetName();
-    QVDebugMonitor(kChannel, "BaseObject %s - Unload, load counter %d", name != nullptr ? name : "",
+    QVDebugMonitor(kBaseObjectChannel, "BaseObject %s - Unload, load counter %d", name != nullptr ? name : "",
                    static_cast<int>(m_sLoadCounter));
     if (m_sLoadCounter == 0) {
         UnloadPictures();
@@ -178,7 +178,7 @@ void BaseObject::Unload() {
 
 void BaseObject::LoadData(LiveScreen* screen, int trueColour, unsigned char** cursor, const unsigned char* end) {
     const char* name = GetName();
-    QVDebugMonitor(kChannel, "BaseObject %s - LoadData, load counter %d", name != nullptr ? name : "",
+    QVDebugMonitor(kBaseObjectChannel, "BaseObject %s - LoadData, load counter %d", name != nullptr ? name : "",
                    static_cast<int>(m_sLoadCounter));
     for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
         static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->LoadData(screen, trueColour, cursor, end);

@@ -14,7 +14,7 @@ namespace {
 
 // Kills the elements of the list, each as the class it holds, and empties it.
 template <typename Element>
-void KillList(CObList& list) {
+void KillAuthoredList(CObList& list) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
         DObject::Kill(static_cast<Element*>(list.GetNext(pos)));
     list.RemoveAll();
@@ -92,12 +92,12 @@ void BaseObject::ReplacePath(IPath* oldPath, IPath* newPath) {
 
 void BaseObject::KillAllFrameCtrls() {
     m_FrameCtrlMap.RemoveAll();
-    KillList<FrameCtrl>(m_FrameCtrls);
+    KillAuthoredList<FrameCtrl>(m_FrameCtrls);
 }
 
 void BaseObject::KillAllPaths() {
     m_PathMap.RemoveAll();
-    KillList<IPath>(m_Paths);
+    KillAuthoredList<IPath>(m_Paths);
 }
 
 void BaseObject::Add2AlphaAnim(AlphaAnim* anim) {

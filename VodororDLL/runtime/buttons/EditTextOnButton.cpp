@@ -16,8 +16,8 @@ namespace {
 
 // A held drag repeats its step from this long after the press, then at
 // this interval.
-constexpr DWORD kRepeatDelay = 600;
-constexpr DWORD kRepeatInterval = 100;
+constexpr DWORD kEditRepeatDelay = 600;
+constexpr DWORD kEditRepeatInterval = 100;
 constexpr DWORD kNoRepeat = 0xFFFFFFFF;
 
 // The pressed picture covers the screen around the button wherever it is.
@@ -121,7 +121,7 @@ bool EditTextOnButton::Repeat() {
     const DWORD now = animTimeGetTime();
     // The clock wraps: compare the difference as signed.
     if (m_dwRepeatTime == kNoRepeat || static_cast<int32_t>(now - m_dwRepeatTime) < 0) return false;
-    m_dwRepeatTime += kRepeatInterval;
+    m_dwRepeatTime += kEditRepeatInterval;
     return true;
 }
 
@@ -138,7 +138,7 @@ void EditTextOnButton::TakeFocus() {
     page->SetActivePage(page);
     if (ignoring) child->IgnoreClickForTextFocus(true);
     page->Edit(m_pEdit);
-    m_dwRepeatTime = animTimeGetTime() + kRepeatDelay;
+    m_dwRepeatTime = animTimeGetTime() + kEditRepeatDelay;
 }
 
 void EditTextOnButton::DownOrDoubleClick() {

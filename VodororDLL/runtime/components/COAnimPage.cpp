@@ -79,7 +79,7 @@ void ComTimerFired(DWORD token) {
 void ComTimerCancelled(DWORD token) { TakeComTimer(token, nullptr); }
 
 // Fills a zero image size and colour count of the DIB's header.
-void CompleteHeader(BITMAPINFOHEADER* dib) {
+void CompleteDibHeader(BITMAPINFOHEADER* dib) {
     const int bits = dib->biBitCount;
     if (dib->biSizeImage == 0) {
         const long height = dib->biHeight < 0 ? -static_cast<long>(dib->biHeight) : dib->biHeight;
@@ -213,7 +213,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromFile(const ch
     if (dib == nullptr || maskDib == nullptr) return S_OK;
     BITMAPINFOHEADER* grey = GolorGray(maskDib);
     if (grey == nullptr) return S_OK;
-    CompleteHeader(grey);
+    CompleteDibHeader(grey);
     // The picture takes over both blocks and frees them.
     pictureLoader.KeepDibMemory();
     auto* picture = new PDibPicture(dib->biBitCount, dib, grey, 0, nullptr, nullptr, true);

@@ -21,7 +21,7 @@ namespace {
 // the parse raises once it has ended (a fatal scanner error after its
 // message box, an unknown frame control of a sequence): every compiler call
 // answers 0, and no exception leaves the component object.
-void ParseText(Parse& parser, const char* text, Project* project, const std::function<void()>& prepare = {}) {
+void ParseComponentText(Parse& parser, const char* text, Project* project, const std::function<void()>& prepare = {}) {
     int result = 1;
     try {
         result = ParseInProjectPool(parser, text, project, prepare);
@@ -36,7 +36,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParsePageObjects(co
     if (m_pPage == nullptr) return E_UNEXPECTED;
     pages parser;
     parser.SetPage(m_pPage->GetDynaPage());
-    ParseText(parser, text, m_pPage->GetProject());
+    ParseComponentText(parser, text, m_pPage->GetProject());
     return S_OK;
 }
 
@@ -46,7 +46,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObject
     sequenzen parser;
     // The base object is made once the project's pool is selected, so it
     // lives there with what the parse adds to it.
-    ParseText(parser, text, project, [&] {
+    ParseComponentText(parser, text, project, [&] {
         auto* object = new BaseObject;
         if (project != nullptr) project->AddBaseObject(object);
         parser.SetBaseObject(object);
@@ -57,7 +57,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObject
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseStringTable(const char* text) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
     strings parser;
-    ParseText(parser, text, m_pPage->GetProject());
+    ParseComponentText(parser, text, m_pPage->GetProject());
     return S_OK;
 }
 

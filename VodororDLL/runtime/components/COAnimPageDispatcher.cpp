@@ -46,7 +46,7 @@ void COAnimPage::CImpIAnimMessageDispatcher::DeleteCommonObject() {
 
 namespace {
 
-void Write(LONG* out, LONG value) {
+void WriteLong(LONG* out, LONG value) {
     if (out != nullptr) *out = value;
 }
 
@@ -55,21 +55,21 @@ void Write(LONG* out, LONG value) {
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventXY(LONG target, UINT message, short x,
                                                                              short y, LONG* result) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(result, m_pCommonObject->SendEvent(target, message, x, y));
+    WriteLong(result, m_pCommonObject->SendEvent(target, message, x, y));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventValue(LONG target, UINT message, LONG value,
                                                                                 LONG* result) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(result, m_pCommonObject->SendEvent(target, message, value));
+    WriteLong(result, m_pCommonObject->SendEvent(target, message, value));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventData(LONG target, UINT message, void* data,
                                                                                int length, LONG* result) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(result, m_pCommonObject->SendEvent(target, message, data, length));
+    WriteLong(result, m_pCommonObject->SendEvent(target, message, data, length));
     return S_OK;
 }
 
@@ -77,7 +77,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendRoutedEven
                                                                                       UINT message, LONG value,
                                                                                       LONG* result) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(result, m_pCommonObject->SendRoutedEvent(target, flags, message, value));
+    WriteLong(result, m_pCommonObject->SendRoutedEvent(target, flags, message, value));
     return S_OK;
 }
 
@@ -85,7 +85,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendRoutedEven
                                                                                      UINT message, void* data,
                                                                                      int length, LONG* result) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(result, m_pCommonObject->SendRoutedEvent(target, flags, message, data, length));
+    WriteLong(result, m_pCommonObject->SendRoutedEvent(target, flags, message, data, length));
     return S_OK;
 }
 
@@ -127,14 +127,14 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostRoutedEven
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::GetDispatcher(const char* name, LONG* id) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    Write(id, m_pCommonObject->GetDispatcher(name));
+    WriteLong(id, m_pCommonObject->GetDispatcher(name));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::Request(const char* name, LONG* id) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->Request(name);
-    Write(id, m_pCommonObject->GetDispatcher(name));
+    WriteLong(id, m_pCommonObject->GetDispatcher(name));
     return S_OK;
 }
 

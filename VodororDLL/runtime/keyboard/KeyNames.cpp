@@ -8,14 +8,14 @@ constexpr int kGerman = 0;
 constexpr int kEnglish = 1;
 constexpr int kFrench = 2;
 
-struct Row {
+struct KeyNameRow {
     int entry;
     const char* german;
     const char* english;  // null: as German
     const char* french;   // null: as English
 };
 
-constexpr Row kRows[] = {
+constexpr KeyNameRow kKeyNameRows[] = {
     {8,
      "r\xFC"
      "ck",
@@ -134,7 +134,7 @@ constexpr Row kRows[] = {
 
 constexpr Keyboard::KeyNameTable MakeTable() {
     Keyboard::KeyNameTable table{};
-    for (const Row& row : kRows) {
+    for (const KeyNameRow& row : kKeyNameRows) {
         const char* english = row.english != nullptr ? row.english : row.german;
         table[kGerman][row.entry] = row.german;
         table[kEnglish][row.entry] = english;

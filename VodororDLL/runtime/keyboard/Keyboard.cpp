@@ -54,7 +54,7 @@ int FindCode(unsigned char code, unsigned char set) {
 
 // The names of the engine's language: German 2, French 1, English 0 and
 // every language without a table of its own.
-const std::array<const char*, 262>& Names() {
+const std::array<const char*, 262>& KeyboardNames() {
     switch (LocString::GetLanguage()) {
         case 2: return Keyboard::sm_KeynameTab[0];
         case 1: return Keyboard::sm_KeynameTab[2];
@@ -96,7 +96,7 @@ void CopyOut(const std::string& text, char* out, size_t size) {
 // The key's own name: its entry, else the character the layout gives it
 // (ß written "ss").
 void AppendKey(std::string& text, unsigned vk) {
-    const char* entry = Names()[vk & 0xFF];
+    const char* entry = KeyboardNames()[vk & 0xFF];
     if (entry != nullptr) {
         text += entry;
         return;
@@ -123,16 +123,16 @@ std::string BindingName(unsigned vk, unsigned bits) {
             prefixes &= ~(1u << ownBit);
         }
         for (unsigned n = 0; n < 6; ++n) {
-            if ((prefixes & (1u << n)) != 0) Append(text, Names()[256 + n]);
+            if ((prefixes & (1u << n)) != 0) Append(text, KeyboardNames()[256 + n]);
         }
         if (own != 0) {
-            Append(text, Names()[160 + ownBit]);
+            Append(text, KeyboardNames()[160 + ownBit]);
         } else {
             AppendKey(text, vk);
         }
     } else {
         for (unsigned n = 0; n < 6; ++n) {
-            if ((prefixes & (1u << n)) != 0) Append(text, Names()[256 + n]);
+            if ((prefixes & (1u << n)) != 0) Append(text, KeyboardNames()[256 + n]);
         }
         AppendKey(text, vk);
     }
@@ -145,11 +145,11 @@ std::string ShiftkeyName() {
     std::string text;
     const unsigned bits = Keyboard::sm_shiftbits;
     if ((bits & 0x30) != 0) {
-        Append(text, Names()[VK_MENU]);
+        Append(text, KeyboardNames()[VK_MENU]);
     } else if ((bits & 0x0C) != 0) {
-        Append(text, Names()[VK_CONTROL]);
+        Append(text, KeyboardNames()[VK_CONTROL]);
     } else if ((bits & 0x03) != 0) {
-        Append(text, Names()[VK_SHIFT]);
+        Append(text, KeyboardNames()[VK_SHIFT]);
     }
     Boxify(text);
     return text;
@@ -159,7 +159,7 @@ std::string ShiftkeyName() {
 std::string QualifiedShiftkeyName() {
     std::string text;
     const unsigned bits = Keyboard::sm_shiftbits & 0x3F;
-    if (bits != 0) Append(text, Names()[160 + (31 - __builtin_clz(bits))]);
+    if (bits != 0) Append(text, KeyboardNames()[160 + (31 - __builtin_clz(bits))]);
     Boxify(text);
     return text;
 }

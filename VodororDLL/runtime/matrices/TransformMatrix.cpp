@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kMatrixDegreesToRadians = 0.017453292519943295;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ TransformMatrix::~TransformMatrix() {
 // ---- the kinds ---------------------------------------------------------------
 
 void TransformMatrix::Reinit(double angle, int flags) {
-    const double r = angle * kDegreesToRadians;
+    const double r = angle * kMatrixDegreesToRadians;
     m_a = std::cos(r);
     m_b = -std::sin(r);
     m_c = 0.0;

@@ -17,7 +17,7 @@ std::atomic<int32_t> LocString::sm_Language{LocString::English};
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_LocString";
+constexpr const char* kLocStringChannel = "VodororDLL_LocString";
 
 constexpr short kLocStringVersion = 6;
 constexpr short kLocStringOldest = 2;
@@ -33,7 +33,7 @@ constexpr const char* kMissing[] = {
 
 bool Known(int language) { return language >= LocString::English && language <= LocString::Dutch; }
 
-CObString* Copy(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
+CObString* CopyLocString(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
 
 }  // namespace
 
@@ -42,13 +42,13 @@ LocString::LocString(const char* name) : SimpString(name) {}
 LocString::LocString(const char* name, const char* english, const char* french, const char* german,
                      const char* spanish, const char* italian, const char* portuguese, const char* dutch)
     : SimpString(name) {
-    m_Translations[English] = Copy(english);
-    m_Translations[French] = Copy(french);
-    m_Translations[German] = Copy(german);
-    m_Translations[Italian] = Copy(italian);
-    m_Translations[Spanish] = Copy(spanish);
-    m_Translations[Portuguese] = Copy(portuguese);
-    m_Translations[Dutch] = Copy(dutch);
+    m_Translations[English] = CopyLocString(english);
+    m_Translations[French] = CopyLocString(french);
+    m_Translations[German] = CopyLocString(german);
+    m_Translations[Italian] = CopyLocString(italian);
+    m_Translations[Spanish] = CopyLocString(spanish);
+    m_Translations[Portuguese] = CopyLocString(portuguese);
+    m_Translations[Dutch] = CopyLocString(dutch);
 }
 
 LocString::~LocString() {
@@ -66,7 +66,7 @@ int LocString::IsNamed(const char* name) const {
 
 CString LocString::Pick(std::initializer_list<Language> chain) const {
     const Language asked = *chain.begin();
-    if (Translation(asked) == nullptr) QVDebugMonitor(kChannel, kMissing[asked], GetText());
+    if (Translation(asked) == nullptr) QVDebugMonitor(kLocStringChannel, kMissing[asked], GetText());
     for (const Language language : chain) {
         if (const CObString* text = Translation(language)) return *text;
     }
@@ -99,7 +99,7 @@ CString LocString::DoCast(Page*, DynaCloneHandler* handler) const {
         case Dutch: text = Pick({static_cast<Language>(language), English, German}); break;
         case -1: text = GetName(); break;
         default:
-            QVDebugMonitor(kChannel, "warning: illegal language %d", language);
+            QVDebugMonitor(kLocStringChannel, "warning: illegal language %d", language);
             text = GetName();
             break;
     }

@@ -8,14 +8,14 @@
 
 namespace {
 
-CObString* Copy(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
+CObString* CopyAuthoredText(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
 
-CString Text(const CObString* text) { return text != nullptr ? CString(*text) : CString(); }
+CString AuthoredText(const CObString* text) { return text != nullptr ? CString(*text) : CString(); }
 
 }  // namespace
 
 void LocString::Replace(Language language, const char* text) {
-    DObject::Kill(std::exchange(m_Translations[language], Copy(text)));
+    DObject::Kill(std::exchange(m_Translations[language], CopyAuthoredText(text)));
 }
 
 void LocString::SetEnglish(const char* text) { Replace(English, text); }
@@ -26,13 +26,13 @@ void LocString::SetSpanish(const char* text) { Replace(Spanish, text); }
 void LocString::SetPortuguese(const char* text) { Replace(Portuguese, text); }
 void LocString::SetDutch(const char* text) { Replace(Dutch, text); }
 
-CString LocString::GetEnglish() const { return Text(Translation(English)); }
-CString LocString::GetFrench() const { return Text(Translation(French)); }
-CString LocString::GetGerman() const { return Text(Translation(German)); }
-CString LocString::GetItalian() const { return Text(Translation(Italian)); }
-CString LocString::GetSpanish() const { return Text(Translation(Spanish)); }
-CString LocString::GetPortuguese() const { return Text(Translation(Portuguese)); }
-CString LocString::GetDutch() const { return Text(Translation(Dutch)); }
+CString LocString::GetEnglish() const { return AuthoredText(Translation(English)); }
+CString LocString::GetFrench() const { return AuthoredText(Translation(French)); }
+CString LocString::GetGerman() const { return AuthoredText(Translation(German)); }
+CString LocString::GetItalian() const { return AuthoredText(Translation(Italian)); }
+CString LocString::GetSpanish() const { return AuthoredText(Translation(Spanish)); }
+CString LocString::GetPortuguese() const { return AuthoredText(Translation(Portuguese)); }
+CString LocString::GetDutch() const { return AuthoredText(Translation(Dutch)); }
 
 void LocString::Store(CArchive& ar) {
     for (const ArchivedTranslation& field : kArchiveOrder) StringPool::StoreName(ar, m_Translations[field.language]);

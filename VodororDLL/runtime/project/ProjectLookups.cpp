@@ -28,7 +28,7 @@ namespace {
 
 // The first element of the list with that name, or null.
 template <typename Element>
-Element* FindNamed(CObList& list, const char* name) {
+Element* FindNamedElement(CObList& list, const char* name) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         auto* element = static_cast<Element*>(list.GetNext(pos));
         if (element != nullptr && element->IsNamed(name)) return element;
@@ -84,7 +84,7 @@ bool HasBaseObjects(LiveScreen* screen) { return screen != nullptr && !screen->G
 template <typename Element>
 Element* Project::SearchList(CObList Project::*list, const char* name) {
     for (Project* project = this; project != nullptr; project = project->m_pMaster) {
-        if (Element* element = FindNamed<Element>(project->*list, name)) return element;
+        if (Element* element = FindNamedElement<Element>(project->*list, name)) return element;
     }
     return nullptr;
 }
@@ -106,8 +106,8 @@ Result Project::SearchLibraries(Result (DynaLib::*function)(const char*), const 
 
 DynaPage* Project::GetPage(const char* name) {
     // The master's own master is not asked.
-    if (DynaPage* page = FindNamed<DynaPage>(m_Pages, name)) return page;
-    return m_pMaster != nullptr ? FindNamed<DynaPage>(m_pMaster->m_Pages, name) : nullptr;
+    if (DynaPage* page = FindNamedElement<DynaPage>(m_Pages, name)) return page;
+    return m_pMaster != nullptr ? FindNamedElement<DynaPage>(m_pMaster->m_Pages, name) : nullptr;
 }
 
 BaseObject* Project::GetBaseObject(const char* name) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const char* text) {
+[[noreturn]] void RefuseNode(const char* text) {
     VuzMessageBox(text);
     AfxThrowUserException();
 }
@@ -23,7 +23,7 @@ void Node::Store(CArchive& ar) {
 
 void Node::AddChild(Node* son) {
     if (!son) return;
-    if (son->m_pFather) Refuse("SeqNode::AddChild - pNewChild already has a father!\n");
+    if (son->m_pFather) RefuseNode("SeqNode::AddChild - pNewChild already has a father!\n");
     Node** last = &m_pFirstSon;
     while (*last) last = &(*last)->m_pNext;
     *last = son;
@@ -32,7 +32,7 @@ void Node::AddChild(Node* son) {
 }
 
 void Node::Add2Father(Node* father) {
-    if (m_pFather) Refuse("SeqNode::AddChild - pNewChild already has a father!\n");
+    if (m_pFather) RefuseNode("SeqNode::AddChild - pNewChild already has a father!\n");
     if (father) father->AddChild(this);
 }
 

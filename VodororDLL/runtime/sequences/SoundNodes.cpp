@@ -36,24 +36,24 @@ constexpr short kGroupVersion = 2;
 constexpr short kGroupOldest = 1;
 constexpr short kGroupPerObject = 1;
 
-const char* Text(const CObString* name) { return name ? static_cast<const char*>(*name) : ""; }
+const char* SoundNameText(const CObString* name) { return name ? static_cast<const char*>(*name) : ""; }
 
-CObString* Copy(const CObString* name) { return name ? new CObString(*name) : nullptr; }
+CObString* CopySoundName(const CObString* name) { return name ? new CObString(*name) : nullptr; }
 
 // The sound set's play time of the name; the default before collection.
 DWORD PlayTime(SoundServer* server, const CObString* name) {
-    return server ? server->GetSoundLength(Text(name)) : Sound::kDefaultPlayTime;
+    return server ? server->GetSoundLength(SoundNameText(name)) : Sound::kDefaultPlayTime;
 }
 
 // The sound set's loaded wave of the name, or null.
 _WAVEHDREX* Fetch(SoundServer* server, const CObString* name) {
-    return server ? server->GetSound(Text(name)) : nullptr;
+    return server ? server->GetSound(SoundNameText(name)) : nullptr;
 }
 
 void Collect(SoundServer* server, const CObString* name, _WAVEHDREX*& wave, SoundServer*& known) {
     known = server;
     wave = nullptr;
-    if (server) server->AddSound(Text(name));
+    if (server) server->AddSound(SoundNameText(name));
 }
 
 // The start of SoundNode and StartSoundNode: the next step after the play
@@ -101,11 +101,11 @@ bool SequenceSoundEnabled(NodeSequence* sequence) {
 
 // ---- SoundNode ---------------------------------------------------------------
 
-SoundNode::SoundNode(const CObString* name) : m_pName(Copy(name)) {}
+SoundNode::SoundNode(const CObString* name) : m_pName(CopySoundName(name)) {}
 
 SoundNode::~SoundNode() { DObject::Kill(m_pName); }
 
-const char* SoundNode::GetName() const { return Text(m_pName); }
+const char* SoundNode::GetName() const { return SoundNameText(m_pName); }
 
 void SoundNode::CollectSounds(SoundServer* server) {
     Node::CollectSounds(server);
@@ -139,11 +139,11 @@ void SoundVolNode::Serialize(CArchive& ar) {
 
 // ---- StartSoundNode ----------------------------------------------------------
 
-StartSoundNode::StartSoundNode(const CObString* name) : m_pName(Copy(name)) {}
+StartSoundNode::StartSoundNode(const CObString* name) : m_pName(CopySoundName(name)) {}
 
 StartSoundNode::~StartSoundNode() { DObject::Kill(m_pName); }
 
-const char* StartSoundNode::GetName() const { return Text(m_pName); }
+const char* StartSoundNode::GetName() const { return SoundNameText(m_pName); }
 
 void StartSoundNode::CollectSounds(SoundServer* server) {
     Node::CollectSounds(server);
@@ -177,11 +177,11 @@ void StartSoundVolNode::Serialize(CArchive& ar) {
 
 // ---- StopSoundNode -----------------------------------------------------------
 
-StopSoundNode::StopSoundNode(const CObString* name) : m_pName(Copy(name)) {}
+StopSoundNode::StopSoundNode(const CObString* name) : m_pName(CopySoundName(name)) {}
 
 StopSoundNode::~StopSoundNode() { DObject::Kill(m_pName); }
 
-const char* StopSoundNode::GetName() const { return Text(m_pName); }
+const char* StopSoundNode::GetName() const { return SoundNameText(m_pName); }
 
 void StopSoundNode::CollectSounds(SoundServer* server) {
     Node::CollectSounds(server);

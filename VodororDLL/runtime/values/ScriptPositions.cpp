@@ -27,7 +27,7 @@ constexpr short kPairPerObject = 1;
 
 // How far off the line of its step an object may pass its target and still
 // arrive, in pixels.
-constexpr int64_t kArrivalTolerance = 3;
+constexpr int64_t kPositionArrivalTolerance = 3;
 
 // Whether a and b are both positive or both negative: (a x b) > 0 without
 // the product, which may not fit 64 bits.
@@ -93,15 +93,15 @@ int Position::CheckPos(ActiveObject* object, LONG x, LONG y, LONG& dx, LONG& dy)
     }
     if (stepX == 0 && stepY == 0) {
         // No step to measure a crossing by: arrived when close enough.
-        if (std::llabs(rx) > kArrivalTolerance || std::llabs(ry) > kArrivalTolerance) return 0;
+        if (std::llabs(rx) > kPositionArrivalTolerance || std::llabs(ry) > kPositionArrivalTolerance) return 0;
     } else if (std::llabs(stepX) > std::llabs(stepY)) {
         // Mostly horizontal: crossed in x, and where the step's line crosses
         // the target's x it passes the target's y closely enough.
         if (SameSide(stepX + rx, rx)) return 0;
-        if (std::llabs(y + stepY * rx / stepX - target.y) > kArrivalTolerance) return 0;
+        if (std::llabs(y + stepY * rx / stepX - target.y) > kPositionArrivalTolerance) return 0;
     } else {
         if (SameSide(stepY + ry, ry)) return 0;
-        if (std::llabs(x + stepX * ry / stepY - target.x) > kArrivalTolerance) return 0;
+        if (std::llabs(x + stepX * ry / stepY - target.x) > kPositionArrivalTolerance) return 0;
     }
     dx = static_cast<LONG>(rx);
     dy = static_cast<LONG>(ry);

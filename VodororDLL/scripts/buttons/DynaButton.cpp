@@ -34,7 +34,7 @@ AFX_IMPLEMENT_RUNTIMECLASS(DynaButton, DObject, 1, DynaButton::CreateObject)
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kButtonRadiansPerDegree = 0.017453292519943295;
 
 // Adds 0.5 and cuts towards zero, as every coordinate of a snapped drag.
 int RoundHalfUpTruncated(double value) { return static_cast<int>(value + 0.5); }
@@ -262,9 +262,9 @@ void DynaButton::RestrictDrag(bool right, int& dx, int& dy) {
 
     // The length in 64 bits: offsets far off the screen do not overflow.
     const double r = std::sqrt(static_cast<double>(static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy));
-    const double p = r * std::cos(theta - phi * kRadiansPerDegree);
-    dx = RoundHalfUpTruncated(p * std::cos(phi * kRadiansPerDegree));
-    dy = RoundHalfUpTruncated(p * std::sin(phi * kRadiansPerDegree));
+    const double p = r * std::cos(theta - phi * kButtonRadiansPerDegree);
+    dx = RoundHalfUpTruncated(p * std::cos(phi * kButtonRadiansPerDegree));
+    dy = RoundHalfUpTruncated(p * std::sin(phi * kButtonRadiansPerDegree));
 }
 
 // ---- DynaButton_Scripted ------------------------------------------------------------

@@ -45,9 +45,9 @@ namespace {
 constexpr short kNameVersion = 3;
 constexpr short kNameOldest = 2;
 constexpr short kNamePerObject = 2;
-constexpr short kBubbleVersion = 2;
-constexpr short kBubbleOldest = 1;
-constexpr short kBubblePerObject = 1;
+constexpr short kKillBubbleVersion = 2;
+constexpr short kKillBubbleOldest = 1;
+constexpr short kKillBubblePerObject = 1;
 constexpr short kMenuVersion = 1;
 constexpr short kMenuOldest = 1;
 constexpr short kMenuPerObject = 0;
@@ -150,7 +150,7 @@ void DynaKillBubbleCom::Execute(Page* page, DynaCloneHandler* handler) {
 
 void DynaKillBubbleCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeScriptName(ar, sm_versionDynaKillBubbleCom, m_pBubble, kBubbleVersion, kBubbleOldest, kBubblePerObject);
+    SerializeScriptName(ar, sm_versionDynaKillBubbleCom, m_pBubble, kKillBubbleVersion, kKillBubbleOldest, kKillBubblePerObject);
 }
 
 DynaKillMenuCom::~DynaKillMenuCom() { SimpString::KillHeld(m_pMenu); }

@@ -40,7 +40,7 @@ constexpr short kComLineOldest = 1;
 constexpr short kComLinePerObject = 1;
 
 // A bubble shown on one page.
-struct Shown {
+struct ShownBubble {
     ActiveObject* object = nullptr;  // the picture; null without one or once killed
     std::vector<TextObject*> texts;  // one per bubble line, owned
     CObList* lines = nullptr;        // the showing command's, not owned
@@ -51,12 +51,12 @@ struct Shown {
 using ShownKey = std::pair<const DynaBubble*, Page*>;
 
 // The bubbles shown, by declaration and page.  Page thread only.
-std::map<ShownKey, Shown>& ShownBubbles() {
-    static std::map<ShownKey, Shown> shown;
+std::map<ShownKey, ShownBubble>& ShownBubbles() {
+    static std::map<ShownKey, ShownBubble> shown;
     return shown;
 }
 
-DWORD NextToken() {
+DWORD NextBubbleToken() {
     static DWORD last = 0;
     if (++last == 0) ++last;
     return last;
@@ -64,12 +64,12 @@ DWORD NextToken() {
 
 // The picture's kill callback: the runtime killed it, the bubble forgets it.
 void ObjectKilled(void* data, ActiveObject* dying, bool, std::map<CString, ActiveObject*>::iterator) {
-    auto* shown = static_cast<Shown*>(data);
+    auto* shown = static_cast<ShownBubble*>(data);
     if (shown->object == dying) shown->object = nullptr;
 }
 
 // Lets the picture go without touching it further and deletes the texts.
-void Release(Shown& shown) {
+void Release(ShownBubble& shown) {
     if (shown.object != nullptr) shown.object->ClearKillCallback(&ObjectKilled, &shown);
     shown.object = nullptr;
     for (TextObject* text : shown.texts) text->Kill();
@@ -77,7 +77,7 @@ void Release(Shown& shown) {
     shown.lines = nullptr;
 }
 
-void ShowTexts(Shown& shown, Page* page) {
+void ShowTexts(ShownBubble& shown, Page* page) {
     if (shown.lines == nullptr) return;
     POSITION pos = shown.lines->GetHeadPosition();
     for (TextObject* text : shown.texts) {
@@ -175,7 +175,7 @@ void DynaBubble::Activate(Page* page, CObList* lines) {
     const ShownKey key(this, page);
     const auto found = all.find(key);
     if (found != all.end()) {
-        // Shown already: new texts, the same picture and text objects.
+        // ShownBubble already: new texts, the same picture and text objects.
         found->second.lines = lines;
         if (!found->second.delayStarted) ShowTexts(found->second, page);
         return;
@@ -185,7 +185,7 @@ void DynaBubble::Activate(Page* page, CObList* lines) {
         object = VodororCreateActiveObject(page->GetProject(), page, m_sX, m_sY, bubble->GetSequenceName(), m_sZOrder);
         if (object == nullptr) return;
     }
-    Shown& shown = all[key];
+    ShownBubble& shown = all[key];
     shown.lines = lines;
     shown.object = object;
     if (object != nullptr) object->SetKillCallback(&ObjectKilled, &shown);
@@ -197,7 +197,7 @@ void DynaBubble::Activate(Page* page, CObList* lines) {
                                              static_cast<short>(m_sZOrder + 1), nullptr));
     }
     if (bubble->GetTextDelay() != 0) {
-        shown.token = NextToken();
+        shown.token = NextBubbleToken();
         shown.delayStarted = true;
         page->SetTimerDirect(static_cast<DWORD>(bubble->GetTextDelay()), &TextDelayDone, shown.token,
                              &TextDelayCancelled);
@@ -215,7 +215,7 @@ void DynaBubble::Deactivate(Page* page) {
     auto& all = ShownBubbles();
     const auto found = all.find(ShownKey(this, page));
     if (found == all.end()) return;
-    Shown& shown = found->second;
+    ShownBubble& shown = found->second;
     if (ActiveObject* object = shown.object) {
         object->ClearKillCallback(&ObjectKilled, &shown);
         shown.object = nullptr;

@@ -32,7 +32,7 @@ int HasName(const CObString* name, const char* wanted) {
     return name != nullptr && wanted != nullptr && std::strcmp(*name, wanted) == 0;
 }
 
-void KillList(DynaMenu::EntryList& entries) {
+void KillMenuEntries(DynaMenu::EntryList& entries) {
     for (DynaMenu::Entry* entry : entries) delete entry;
     entries.clear();
 }
@@ -49,7 +49,7 @@ bool LoadFlag(CArchive& ar) {
     return flag != 0;
 }
 
-int32_t LoadCount(CArchive& ar) {
+int32_t LoadMenuCount(CArchive& ar) {
     int32_t count = 0;
     ar >> count;
     if (count < 0) AfxThrowArchiveException(CArchiveException::generic);
@@ -59,8 +59,8 @@ int32_t LoadCount(CArchive& ar) {
 // An entry list; `withTest` for a menu's, whose plain entries carry their
 // current-test function and parameter.
 void LoadEntries(CArchive& ar, DynaMenu::EntryList& entries, bool withTest) {
-    KillList(entries);
-    for (int32_t count = LoadCount(ar); count > 0; --count) {
+    KillMenuEntries(entries);
+    for (int32_t count = LoadMenuCount(ar); count > 0; --count) {
         auto* entry = new DynaMenu::Entry;
         entries.push_back(entry);
         ar >> entry->kind;
@@ -138,7 +138,7 @@ void DynaMenu::AddEntry(SimpString* name, const char* function, SimpString* para
 void DynaMenu::AddSeparator() { m_Entries.push_back(new Entry); }
 void DynaMenu::AddSubmenu(SimpString* name) { m_Entries.push_back(new Entry(name)); }
 
-void DynaMenu::KillEntries() { KillList(m_Entries); }
+void DynaMenu::KillEntries() { KillMenuEntries(m_Entries); }
 
 void DynaMenu::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -244,7 +244,7 @@ DynaSubmenu::DynaSubmenu(const char* name) : DynaMenuEntry(name) {}
 DynaSubmenu::~DynaSubmenu() {
     Replace(m_pArrow, nullptr);
     Replace(m_pContexthelp, nullptr);
-    KillList(m_Entries);
+    KillMenuEntries(m_Entries);
 }
 
 void DynaSubmenu::SetArrow(SimpString* arrow) { Replace(m_pArrow, arrow); }

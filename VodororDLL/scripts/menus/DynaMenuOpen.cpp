@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_Page";
+constexpr const char* kMenuPageChannel = "VodororDLL_Page";
 constexpr short kMenuPageZOrder = 32000;
 
 CString Render(const SimpString* string, Page* page) { return SimpString::Char(string, page, nullptr); }
@@ -76,7 +76,7 @@ ActiveMenu* DynaMenu::Activate(Page* page, ActiveMenu* menu) {
     Picture* center = top != nullptr ? FindPic(page, Render(m_pPics[kCenterInact][0], menuPage), screen) : nullptr;
     if (top == nullptr || center == nullptr) {
         if (top != nullptr) {
-            QVDebugMonitor(kChannel, "Menu %s: picture %s not found!", GetName(),
+            QVDebugMonitor(kMenuPageChannel, "Menu %s: picture %s not found!", GetName(),
                            static_cast<const char*>(Render(m_pPics[kCenterInact][0], menuPage)));
         }
         menuPage->Return(0);
@@ -178,7 +178,7 @@ void DynaMenuEntry::AddLine(CommonObjectContext* popup, Page* page, ActiveMenu* 
         DynaPage* script = page->GetDynaPage();
         DynaButton* declaration = script != nullptr ? script->SearchButton(name) : nullptr;
         if (declaration == nullptr) {
-            QVDebugMonitor(kChannel, "DynaMenuEntry: Button %s not found!", static_cast<const char*>(name));
+            QVDebugMonitor(kMenuPageChannel, "DynaMenuEntry: Button %s not found!", static_cast<const char*>(name));
             return;
         }
         // On the page the popup's lines live on: a button of another page

@@ -37,10 +37,10 @@ constexpr short kDynaPageOldest = 16;
 // Below every accepted version: the word is read once per archive.
 constexpr short kDynaPagePerObject = 12;
 
-const char* Safe(const char* text) { return text != nullptr ? text : ""; }
+const char* SafeText(const char* text) { return text != nullptr ? text : ""; }
 
 // The map key of a declaration's name (null is the empty name).
-std::string KeyOf(const char* name) { return Safe(name); }
+std::string KeyOf(const char* name) { return SafeText(name); }
 
 const char* NameOf(const DynaObject* d) { return d->GetObjectName(); }
 const char* NameOf(const DynaButton* d) { return d->GetName(); }
@@ -75,7 +75,7 @@ Declaration* FindKey(DynaPage::NameMap<Declaration>& map, const char* name) {
 }
 
 template <typename Declaration>
-Declaration* FindNamed(CObList& list, const char* name) {
+Declaration* FindDeclaration(CObList& list, const char* name) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         auto* declaration = static_cast<Declaration*>(list.GetNext(pos));
         if (declaration != nullptr && declaration->IsNamed(name)) return declaration;
@@ -84,11 +84,11 @@ Declaration* FindNamed(CObList& list, const char* name) {
 }
 
 template <typename Declaration>
-void KillAll(DynaPage::NameMap<Declaration>& map) {
+void KillDeclarations(DynaPage::NameMap<Declaration>& map) {
     for (auto& entry : map) DObject::Kill(std::exchange(entry.second, nullptr));
 }
 
-void KillAll(CObList& list) {
+void KillDeclarations(CObList& list) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         DObject::Kill(static_cast<DObject*>(list.GetNext(pos)));
     }
@@ -128,22 +128,22 @@ DynaPage::~DynaPage() {
     for (POSITION pos = m_BaseObjects.GetHeadPosition(); pos != nullptr;) {
         SimpString::KillHeld(static_cast<SimpString*>(m_BaseObjects.GetNext(pos)));
     }
-    KillAll(m_Objects);
-    KillAll(m_Buttons);
-    KillAll(m_Texts);
-    KillAll(m_FormattedTexts);
-    KillAll(m_Values);
-    KillAll(m_Dialogs);
-    KillAll(m_CallbackSeqs);
-    KillAll(m_KeySeqs);
-    KillAll(m_Radios);
-    KillAll(m_Edits);
-    KillAll(m_Bubbles);
-    KillAll(m_Groups);
-    KillAll(m_ScrollLists);
-    KillAll(m_Menus);
-    KillAll(m_MenuEntries);
-    KillAll(m_Submenus);
+    KillDeclarations(m_Objects);
+    KillDeclarations(m_Buttons);
+    KillDeclarations(m_Texts);
+    KillDeclarations(m_FormattedTexts);
+    KillDeclarations(m_Values);
+    KillDeclarations(m_Dialogs);
+    KillDeclarations(m_CallbackSeqs);
+    KillDeclarations(m_KeySeqs);
+    KillDeclarations(m_Radios);
+    KillDeclarations(m_Edits);
+    KillDeclarations(m_Bubbles);
+    KillDeclarations(m_Groups);
+    KillDeclarations(m_ScrollLists);
+    KillDeclarations(m_Menus);
+    KillDeclarations(m_MenuEntries);
+    KillDeclarations(m_Submenus);
     for (DynaSeq** slot :
          {&m_pInitSeq, &m_pPostInitSeq, &m_pReinitSeq, &m_pFocusSeq, &m_pNoFocusSeq, &m_pClickSeq, &m_pRClickSeq,
           &m_pCancelClickSeq, &m_pCancelRClickSeq, &m_pDoubleClickSeq, &m_pRDoubleClickSeq, &m_pKeySeq}) {
@@ -166,11 +166,11 @@ DynaPage::~DynaPage() {
     m_ScrollLists.RemoveAll();
 }
 
-void DynaPage::SetName(const char* name) { m_strName = Safe(name); }
+void DynaPage::SetName(const char* name) { m_strName = SafeText(name); }
 
 int DynaPage::IsNamed(const char* name) const { return name != nullptr && std::strcmp(m_strName, name) == 0; }
 
-void DynaPage::SetClassName(const char* name) { m_strClassName = Safe(name); }
+void DynaPage::SetClassName(const char* name) { m_strClassName = SafeText(name); }
 
 const char* DynaPage::GetClassNameA() {
     for (DynaPage* page : Chain()) {
@@ -179,7 +179,7 @@ const char* DynaPage::GetClassNameA() {
     return "";
 }
 
-void DynaPage::AddComponent(const char* name) { m_strComponent = Safe(name); }
+void DynaPage::AddComponent(const char* name) { m_strComponent = SafeText(name); }
 
 DynaPage* DynaPage::GetSuperPage() {
 #ifndef VODOROR_PLAYER
@@ -290,20 +290,20 @@ DynaSubmenu* DynaPage::SearchSubmenu(const char* name) {
     return SearchChain<DynaSubmenu>([name](DynaPage& page) { return FindKey(page.m_Submenus, name); });
 }
 DynaDialog* DynaPage::SearchDialog(const char* name) {
-    return SearchChain<DynaDialog>([name](DynaPage& page) { return FindNamed<DynaDialog>(page.m_Dialogs, name); });
+    return SearchChain<DynaDialog>([name](DynaPage& page) { return FindDeclaration<DynaDialog>(page.m_Dialogs, name); });
 }
 DynaRadio* DynaPage::SearchRadio(const char* name) {
-    return SearchChain<DynaRadio>([name](DynaPage& page) { return FindNamed<DynaRadio>(page.m_Radios, name); });
+    return SearchChain<DynaRadio>([name](DynaPage& page) { return FindDeclaration<DynaRadio>(page.m_Radios, name); });
 }
 DynaBubble* DynaPage::SearchBubble(const char* name) {
-    return SearchChain<DynaBubble>([name](DynaPage& page) { return FindNamed<DynaBubble>(page.m_Bubbles, name); });
+    return SearchChain<DynaBubble>([name](DynaPage& page) { return FindDeclaration<DynaBubble>(page.m_Bubbles, name); });
 }
 DynaGroup* DynaPage::SearchGroup(const char* name) {
-    return SearchChain<DynaGroup>([name](DynaPage& page) { return FindNamed<DynaGroup>(page.m_Groups, name); });
+    return SearchChain<DynaGroup>([name](DynaPage& page) { return FindDeclaration<DynaGroup>(page.m_Groups, name); });
 }
 DynaScrollList* DynaPage::SearchScrollList(const char* name) {
     return SearchChain<DynaScrollList>(
-        [name](DynaPage& page) { return FindNamed<DynaScrollList>(page.m_ScrollLists, name); });
+        [name](DynaPage& page) { return FindDeclaration<DynaScrollList>(page.m_ScrollLists, name); });
 }
 
 // ---- Running ---------------------------------------------------------------------

@@ -14,23 +14,23 @@ CString ContextHelpManager::sm_strOverrideHelp;
 
 namespace {
 
-constexpr const char* kChannel = "CommonObjectPrimitives";
+constexpr const char* kHelpChannel = "CommonObjectPrimitives";
 constexpr const char* kStore = "mk:@MSITStore:";
 
 bool StartsWith(const CString& text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsHelpPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A name below the help folder: relative, without drive and without ".."
 // components.  One leading separator joins it to the folder.
 bool StaysInFolder(const CString& name) {
-    if (name.IsEmpty() || IsSeparator(name[0]) || name.Find(':') >= 0) return false;
+    if (name.IsEmpty() || IsHelpPathSeparator(name[0]) || name.Find(':') >= 0) return false;
     int start = 0;
     while (start <= name.GetLength()) {
         int end = start;
-        while (end < name.GetLength() && !IsSeparator(name[end])) ++end;
+        while (end < name.GetLength() && !IsHelpPathSeparator(name[end])) ++end;
         if (name.Mid(start, end - start) == "..") return false;
         start = end + 1;
     }
@@ -41,11 +41,11 @@ bool StaysInFolder(const CString& name) {
 void OpenHelpDocument(const CString& prefix, CString name) {
     int folderEnd = -1;
     for (int i = 0; i < prefix.GetLength(); ++i) {
-        if (IsSeparator(prefix[i])) folderEnd = i;
+        if (IsHelpPathSeparator(prefix[i])) folderEnd = i;
     }
-    if (!name.IsEmpty() && IsSeparator(name[0])) name = name.Mid(1);
+    if (!name.IsEmpty() && IsHelpPathSeparator(name[0])) name = name.Mid(1);
     if (folderEnd < 0 || !StaysInFolder(name)) {
-        QVDebugMonitor(kChannel, "ContextHelp: file topic \"%s\" refused", static_cast<const char*>(name));
+        QVDebugMonitor(kHelpChannel, "ContextHelp: file topic \"%s\" refused", static_cast<const char*>(name));
         return;
     }
     const CString path = prefix.Left(folderEnd) + "\\" + name;
@@ -58,7 +58,7 @@ void OpenAddress(const CString& address) {
     for (int i = 0; i < address.GetLength(); ++i) {
         const auto byte = static_cast<unsigned char>(address[i]);
         if (byte <= 0x20 || byte == 0x7F) {
-            QVDebugMonitor(kChannel, "ContextHelp: address \"%s\" refused", static_cast<const char*>(address));
+            QVDebugMonitor(kHelpChannel, "ContextHelp: address \"%s\" refused", static_cast<const char*>(address));
             return;
         }
     }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kKeep = -1;
 
-struct Placement {
+struct LayoutPlacement {
     char horizontal = 'L';
     char vertical = 'B';
     int32_t left = 0, bottom = 0, right = 0, top = 0;
@@ -17,8 +17,8 @@ struct Placement {
 
 // The child's placement data; blocks too short for their values leave the
 // defaults.
-Placement ReadPlacement(ICommonObject* child) {
-    Placement placement;
+LayoutPlacement ReadPlacement(ICommonObject* child) {
+    LayoutPlacement placement;
     LONG length = 0;
     if (auto* letters = static_cast<const char*>(child->GetAdditionalData(kLayoutAlignmentKey, &length));
         letters != nullptr && length >= 2) {
@@ -42,7 +42,7 @@ Placement ReadPlacement(ICommonObject* child) {
 void COGenericLayout::ArrangeCollection(ICommonObjectCollection* collection) {
     for (ICommonObject* child = collection->GetFirstLivingChild(); child != nullptr;
          child = child->GetNextLivingSibling()) {
-        const Placement p = ReadPlacement(child);
+        const LayoutPlacement p = ReadPlacement(child);
         if (m_bChanged) {
             child->SetWidth(m_width - p.left - p.right);
             child->SetHeight(m_height - p.top - p.bottom);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "CommonObjectList";
+constexpr const char* kListChannel = "CommonObjectList";
 
 // The tree node of an element of a tree factory; null otherwise.
 
@@ -248,7 +248,7 @@ bool CommonObjectList::OnChildMouseMoveOut(LONG child, int, int) {
 // ---- Item reports ---------------------------------------------------------------------
 
 void CommonObjectList::Report(UINT message, const char* name, int index) {
-    QVDebugMonitor(kChannel, "%s(%d)", name, index);
+    QVDebugMonitor(kListChannel, "%s(%d)", name, index);
     if (const LONG receiver = Receiver()) SendEvent(receiver, message, static_cast<LONG>(index));
 }
 

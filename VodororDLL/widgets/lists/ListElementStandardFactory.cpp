@@ -45,7 +45,7 @@ bool TextRunsOut(ICommonObjectCollection* line) {
     return false;
 }
 
-bool KeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+bool AsyncKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
 }  // namespace
 
@@ -230,13 +230,13 @@ int ListElementStandardFactory::OnElementSelected(LONG id, ListElementData** out
 int ListElementStandardFactory::OnElementSelected(ListElementStandardData* element) {
     if (element == nullptr) return 0;
     if (m_bMultipleSelection) {
-        if (KeyDown(VK_SHIFT)) {
+        if (AsyncKeyDown(VK_SHIFT)) {
             DeselectAll();
             const int a = std::max(GetElementNr(m_pLastSelected), 1);
             const int b = std::max(GetElementNr(element), 1);
             ListElementData* pos = GetNthElement(std::min(a, b));
             for (int i = std::abs(b - a) + 1; i > 0 && pos != nullptr; --i, pos = pos->GetNext()) Select(pos, true);
-        } else if (KeyDown(VK_CONTROL)) {
+        } else if (AsyncKeyDown(VK_CONTROL)) {
             Toggle(element);
         } else {
             DeselectAll();

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* kReceiverKey = "nLiNo";
-constexpr UINT kF5 = VK_F1 + 4;
+constexpr UINT kScrollF5 = VK_F1 + 4;
 // The wheel moves by whole lines of about this many pixels per notch.
 constexpr int kWheelPixels = 70;
 constexpr int kWheelDelta = 120;
@@ -282,7 +282,7 @@ int CommonObjectScrollCollection::DispatchKeyboardMessage(unsigned message, unsi
         case VK_ESCAPE:
         case VK_INSERT:
         case VK_DELETE:
-        case kF5: scrolls = false; break;
+        case kScrollF5: scrolls = false; break;
         case VK_PRIOR: dy = -m_nHeight; break;
         case VK_NEXT: dy = m_nHeight; break;
         case VK_END: dy = GetViewHeight() - m_nHeight; break;

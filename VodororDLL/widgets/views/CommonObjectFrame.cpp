@@ -17,7 +17,7 @@ struct Inner {
         : x(frameX + kBorder), y(frameY + kBorder), width(frameWidth - 2 * kBorder), height(frameHeight - 2 * kBorder) {}
 };
 
-void Place(ICommonObject* child, int x, int y, int width, int height) {
+void PlaceChild(ICommonObject* child, int x, int y, int width, int height) {
     child->SetPos(x, y);
     child->SetWidth(width);
     child->SetHeight(height);
@@ -74,12 +74,12 @@ void CommonObjectFrame::SetFrame(int x, int y, int width, int height) {
     for (ICommonObject* child = GetChild(); child != nullptr; child = child->GetSibling(), ++index) {
         switch (index) {
             case 0:
-            case 1: Place(child, inner.x, inner.y, inner.width, inner.height); break;
+            case 1: PlaceChild(child, inner.x, inner.y, inner.width, inner.height); break;
             case 2:
-            case 3: Place(child, x, y, width, height); break;
-            case 4: Place(child, x + width - kHandle, y, kHandle, kHandle); break;
+            case 3: PlaceChild(child, x, y, width, height); break;
+            case 4: PlaceChild(child, x + width - kHandle, y, kHandle, kHandle); break;
             case 5:
-                Place(child, inner.x, inner.y, inner.width, inner.height);
+                PlaceChild(child, inner.x, inner.y, inner.width, inner.height);
                 child->Arrange();
                 break;
             default: break;

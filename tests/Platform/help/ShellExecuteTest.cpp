@@ -2,10 +2,12 @@
 // and the real opener starting the desktop's program with one argument and
 // no shell (a stub "xdg-open" first on PATH records what it gets).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +83,37 @@ protected:
 TEST_F(DesktopProgram, GetsTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", "http://h/a\"$(id)", nullptr, nullptr, 1)), 42);
     EXPECT_EQ(Recorded(), "1\nhttp://h/a\"$(id)\n");
+}
+
+// The program starts as a fresh process would, whatever its starter did
+// with its signals: none blocked, none of those a starter commonly ignores
+// still ignored.  (grep reads its own status: the shell blocks signals
+// while it waits for a command.)
+TEST_F(DesktopProgram, StartsWithNoSignalBlockedOrIgnored) {
+    testsupport::WriteFile(bin_ / "xdg-open",
+                           "#!/bin/sh\n"
+                           "grep -E '^Sig(Blk|Ign):' /proc/self/status > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    const int ignored[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before[4] {};
+    for (int i = 0; i < 4; ++i) sigaction(ignored[i], &ignore, &before[i]);
+    sigset_t blocked, mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+
+    const bool opened = platform::CurrentDesktopOpener().Open("http://x");
+
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    for (int i = 0; i < 4; ++i) sigaction(ignored[i], &before[i], nullptr);
+    ASSERT_TRUE(opened);
+    std::istringstream lines(Recorded());
+    std::string name;
+    unsigned long long blockedBits = ~0ull, ignoredBits = ~0ull;
+    lines >> name >> std::hex >> blockedBits >> name >> ignoredBits;
+    EXPECT_EQ(blockedBits, 0u);
+    for (int number : ignored) EXPECT_EQ(ignoredBits & (1ull << (number - 1)), 0u) << "signal " << number;
 }
 
 TEST_F(DesktopProgram, FailuresOnlyWriteADebugLine) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ui/Messages.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"

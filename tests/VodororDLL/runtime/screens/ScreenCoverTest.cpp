@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"

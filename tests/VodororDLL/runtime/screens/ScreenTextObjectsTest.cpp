@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
