@@ -27,8 +27,9 @@ int32_t* BuildGaussWeightTable() {
     return table;
 }
 
-// Rows per band: enough work per band to pay for handing it over.
-constexpr int kReduceBandRows = 4;
+// Rows per band: enough work per band to pay for handing it over (and, in
+// the reduction, for the two edge rows each band reduces besides its own).
+constexpr int kReduceBandRows = 16;
 constexpr int kCubicBandRows = 8;
 
 inline unsigned char ClampByte(long long v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
@@ -190,6 +191,70 @@ private:
     std::vector<int32_t> weights_;
     int insideEnd_ = 0;
     bool weighed_ = false;
+};
+
+// Whether some mask byte of columns 0 .. width - 1 of rows first .. last - 1
+// is not 0.
+bool MaskBytesInRows(const PDibBlock& block, int width, int first, int last) {
+    for (int y = first; y < last; ++y) {
+        if (platform::simd::SummariseBytes(block.MaskRows()[y], static_cast<std::size_t>(width)).any != 0) return true;
+    }
+    return false;
+}
+
+// The sharpening cross that follows the reduction: centre 1 + 4a, sides
+// -a, a = (2 - fx - fy) / 8, in 1/65536.
+class ReductionCross {
+public:
+    ReductionCross(double factorX, double factorY) {
+        const double a = (2 - factorX - factorY) * 0.125;
+        centre_ = static_cast<long long>(std::clamp(65536 * (1 + 4 * a), -1e15, 1e15));
+        side_ = static_cast<long long>(std::clamp(65536 * -a, -1e15, 1e15));
+        // Weights small enough for the kernel's 32-bit sums (any reduction's:
+        // a lies in 0 .. 0.25 for factors in 0 .. 1).
+        weightsFit_ = std::llabs(centre_) <= (1 << 21) && std::llabs(side_) <= (1 << 20);
+    }
+
+    // Sharpens the pixels of `out` (a copy of cur) from the unsharpened row
+    // cur and its neighbours prev (below) and next (above), null at the
+    // picture's edge; a pixel with mask 255 stays, a neighbour missing or
+    // with mask 255 counts as the pixel itself.
+    void Row(const unsigned char* prev, const unsigned char* prevM, const unsigned char* cur,
+             const unsigned char* curM, const unsigned char* next, const unsigned char* nextM, int width,
+             unsigned char* out) const {
+        // A row whose pixels and their neighbours above and below are all
+        // present: its inner pixels go through the vector kernel.
+        int innerEnd = -1;
+        if (weightsFit_ && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
+            Present(prevM, width) && Present(nextM, width)) {
+            platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre_),
+                                            static_cast<int32_t>(side_), out + 3,
+                                            3 * static_cast<std::size_t>(width - 2));
+            innerEnd = width - 1;
+        }
+        for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
+            if (curM[x] == 255) continue;
+            const unsigned char* self = cur + 3 * x;
+            const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
+            const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
+            const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
+            const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
+            for (int ch = 0; ch < 3; ++ch) {
+                const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
+                out[3 * x + ch] = ClampByte((sum * side_ + self[ch] * centre_) >> 16);
+            }
+        }
+    }
+
+private:
+    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
+    static bool Present(const unsigned char* mask, int count) {
+        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
+    }
+
+    long long centre_ = 0;
+    long long side_ = 0;
+    bool weightsFit_ = false;
 };
 
 // Rows of an intermediate or padded buffer (pool memory: the enlargement
@@ -392,115 +457,78 @@ void CResamplingFilter::SetScaledGeometry(int outputWidth, int outputHeight) {
 
 bool CResamplingFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
     if (m_dFactorX > 1 || m_dFactorY > 1) return CubicEnlarge(source, output);
-    const bool reduced = GaussReduce(source, output);
-    const bool sharpened = reduced && ReductionSharpen(output);
-    return reduced && sharpened;
+    return ReduceAndSharpen(source, output);
 }
 
-bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
+bool CResamplingFilter::SourceHasMask(const PDibBlock& source) const {
+    if (&source == m_pScannedSource) return m_bScannedSourceHasMask;
     const int sw = std::min(m_nSourceWidth, source.Width());
     const int sh = std::min(m_nSourceHeight, source.Height());
-    // Some mask byte not 0: the rows are looked at in bands side by side;
-    // a band ends early once any band has found one.
+    // The rows are looked at in bands side by side; a band ends early once
+    // any band has found a mask byte not 0.
     std::atomic<bool> found{false};
     if (sw > 0) {
         rowbands::Run(sh, 64, [&](int first, int last) {
-            for (int y = first; y < last && !found.load(std::memory_order_relaxed); ++y) {
-                if (platform::simd::SummariseBytes(source.MaskRows()[y], static_cast<std::size_t>(sw)).any != 0) {
-                    found.store(true, std::memory_order_relaxed);
-                }
+            if (!found.load(std::memory_order_relaxed) && MaskBytesInRows(source, sw, first, last)) {
+                found.store(true, std::memory_order_relaxed);
             }
         });
     }
-    const bool hasMask = found.load();
+    return found.load();
+}
+
+bool CResamplingFilter::ReduceAndSharpen(PDibBlock& source, PDibBlock& output) {
+    const bool hasMask = SourceHasMask(source);
     const int outWidth = std::min(static_cast<int>(m_horizontalSpans.size()), output.Width());
     const int outHeight = std::min(static_cast<int>(m_verticalSpans.size()), output.Height());
+    if (outWidth <= 0 || outHeight <= 0) return true;
     const int maskStride = PDibBlock::Stride(std::max(m_nSourceWidth, 1), 1);
     std::vector<int> hFirst(static_cast<std::size_t>(m_horizontalSpans.size()));
     for (std::size_t i = 0; i < hFirst.size(); ++i) hFirst[i] = m_horizontalSpans[i].maskOffset;
     const std::vector<ScaleSpan> hs(m_horizontalSpans.begin(), m_horizontalSpans.begin() + outWidth);
     const int32_t* table = GaussWeightTable();
     const bool opaqueRowShift = m_bOpaqueRowShift && !hasMask;
+    const ReductionCross cross(m_dFactorX, m_dFactorY);
+    // The sharpened rows go to the output; the unsharpened ones a row reads
+    // (itself and its neighbours above and below) are kept by each band in
+    // three rows of its own, the band's edge rows reduced by both bands
+    // that meet there.  So a row goes through reduction, sharpening and the
+    // copy to the caller while it is in the cache, with no pass waiting for
+    // another.
+    const RowCopy* copyOut = m_pCopyOut;
     const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
-        // An opaque source's rows go to the vector kernel with the weights
-        // of every tap; rows of the same vertical taps (every row but the
-        // edges' at a factor of 1/n) share them.
         OpaqueReduction opaque(hs, hFirst);
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
+        const std::size_t pixelBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 3));
+        const std::size_t maskBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 1));
+        std::vector<unsigned char> window(3 * (pixelBytes + maskBytes));
+        auto pixels = [&](int y) { return window.data() + static_cast<std::size_t>(y % 3) * pixelBytes; };
+        auto masks = [&](int y) { return window.data() + 3 * pixelBytes + static_cast<std::size_t>(y % 3) * maskBytes; };
+        auto reduce = [&](int y) {
             const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
             const int vFirst = SpanFirst(v, maskStride);
+            if (hasMask) {
+                ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, pixels(y), masks(y));
+            } else {
+                opaque.Row(table, v, vFirst, source, opaqueRowShift, pixels(y), masks(y));
+            }
+        };
+        if (band.Stopped()) return;
+        if (band.first > 0) reduce(band.first - 1);
+        reduce(band.first);
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
+            if (y + 1 < outHeight) reduce(y + 1);
             unsigned char* out = output.PixelRows()[y];
             unsigned char* outMask = output.MaskRows()[y];
-            if (hasMask) {
-                ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, out, outMask);
-            } else {
-                opaque.Row(table, v, vFirst, source, opaqueRowShift, out, outMask);
-            }
+            std::memcpy(out, pixels(y), 3 * static_cast<std::size_t>(outWidth));
+            std::memcpy(outMask, masks(y), static_cast<std::size_t>(outWidth));
+            cross.Row(y > 0 ? pixels(y - 1) : nullptr, y > 0 ? masks(y - 1) : nullptr, pixels(y), masks(y),
+                      y + 1 < outHeight ? pixels(y + 1) : nullptr, y + 1 < outHeight ? masks(y + 1) : nullptr,
+                      outWidth, out);
+            if (copyOut != nullptr) copyOut->Row(output, y);
         }
     });
-    return outcome == rowbands::Outcome::kDone;
-}
-
-bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
-    const double a = (2 - m_dFactorX - m_dFactorY) * 0.125;
-    const long long centre = static_cast<long long>(std::clamp(65536 * (1 + 4 * a), -1e15, 1e15));
-    const long long side = static_cast<long long>(std::clamp(65536 * -a, -1e15, 1e15));
-    const int width = std::min(m_geoOutput.width, output.Width());
-    const int height = std::min(m_geoOutput.height, output.Height());
-    if (width <= 0 || height <= 0) return true;
-    // Weights small enough for the kernel's 32-bit sums (any reduction's:
-    // a lies in 0 .. 0.25 for factors in 0 .. 1).
-    const bool weightsFit = std::llabs(centre) <= (1 << 21) && std::llabs(side) <= (1 << 20);
-    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
-    auto Present = [](const unsigned char* mask, int count) {
-        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
-    };
-    // The unsharpened rows, so that every pixel reads its neighbours before
-    // they change; copied whole before any row is sharpened.
-    PDibBlock copy(width, height, true, true, PDibBlock::Start::kUnset);
-    const auto copied = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            std::memcpy(copy.PixelRows()[y], output.PixelRows()[y], 3 * static_cast<std::size_t>(width));
-            std::memcpy(copy.MaskRows()[y], output.MaskRows()[y], static_cast<std::size_t>(width));
-        }
-    });
-    if (copied != rowbands::Outcome::kDone) return false;
-    const auto outcome = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            const unsigned char* cur = copy.PixelRows()[y];
-            const unsigned char* curM = copy.MaskRows()[y];
-            const unsigned char* prev = y > 0 ? copy.PixelRows()[y - 1] : nullptr;
-            const unsigned char* prevM = y > 0 ? copy.MaskRows()[y - 1] : nullptr;
-            const unsigned char* next = y + 1 < height ? copy.PixelRows()[y + 1] : nullptr;
-            const unsigned char* nextM = y + 1 < height ? copy.MaskRows()[y + 1] : nullptr;
-            unsigned char* out = output.PixelRows()[y];
-            // A row whose pixels and their neighbours above and below are all
-            // present: its inner pixels go through the vector kernel.
-            int innerEnd = -1;
-            if (weightsFit && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
-                Present(prevM, width) && Present(nextM, width)) {
-                platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre),
-                                                static_cast<int32_t>(side), out + 3,
-                                                3 * static_cast<std::size_t>(width - 2));
-                innerEnd = width - 1;
-            }
-            for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
-                if (curM[x] == 255) continue;
-                const unsigned char* self = cur + 3 * x;
-                const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
-                const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
-                const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
-                const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
-                    out[3 * x + ch] = ClampByte((sum * side + self[ch] * centre) >> 16);
-                }
-            }
-        }
-    });
+    m_bCopiedInBands = copyOut != nullptr && outcome == rowbands::Outcome::kDone;
     return outcome == rowbands::Outcome::kDone;
 }
 
@@ -588,16 +616,32 @@ bool CResamplingFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
     }
 }
 
+void CResamplingFilter::RowCopy::Row(const PDibBlock& result, int y) const {
+    if (y < srcY || y >= srcY + height) return;
+    const int to = destY + y - srcY;
+    if (rows != nullptr) {
+        std::memcpy(rows[to] + 3 * destX, result.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
+    }
+    if (maskRows != nullptr) {
+        std::memcpy(maskRows[to] + destX, result.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
+    }
+}
+
 HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height,
                                           unsigned char** rows, unsigned char** maskRows) {
     bool ok = true;
+    bool copied = false;
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         try {
             m_pWork1.reset();
             // The result is written whole by a computation that completes;
-            // every other way it is cleared below.
+            // every other way it is cleared below.  Work block 1 is cleared
+            // by the pull, chunk by chunk.
             PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height, PDibBlock::Start::kUnset);
-            PrepareWorkBlocks(m_nSourceWidth, m_nSourceHeight, 0, 0);
+            if (m_nSourceWidth > 0 && m_nSourceHeight > 0) {
+                m_pWork1 = std::make_unique<PDibBlock>(m_nSourceWidth, m_nSourceHeight, true, true,
+                                                       PDibBlock::Start::kUnset);
+            }
         } catch (const std::bad_alloc&) {
             m_pWork1.reset();
             m_pWork2.reset();
@@ -614,13 +658,33 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
             } else if (!m_pWork1) {
                 ok = false;
             } else {
-                // Work block 1 is new at every computation, so it is cleared
-                // already.  A source that draws on several threads draws it
-                // in row bands; its answer is not looked at either way.
-                PullFromSource(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
-                               m_pWork1->MaskRows());
-                ok = ResampleGuarded(*m_pWork1, *m_pWork2);
+                // Work block 1 is new at every computation, at exactly the
+                // source size.  A source that draws on several threads draws
+                // it in row bands; its answer is not looked at either way.
+                // Each chunk's mask is looked at as it comes in.
+                PDibBlock& source = *m_pWork1;
+                std::atomic<bool> maskFound{false};
+                PullWholeIntoBlock(source, source.Width(), source.Height(), [&](int first, int last) {
+                    if (!maskFound.load(std::memory_order_relaxed) &&
+                        MaskBytesInRows(source, source.Width(), first, last)) {
+                        maskFound.store(true, std::memory_order_relaxed);
+                    }
+                });
+                m_pScannedSource = &source;
+                m_bScannedSourceHasMask = maskFound.load();
+                // An asked rectangle inside the result is copied out by the
+                // reduction's bands, each row as soon as it is done.
+                const RowCopy copy{destX, destY, srcX, srcY, width, height, rows, maskRows};
+                const bool copyInBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 &&
+                                         height > 0 && srcX + width <= m_geoOutput.width &&
+                                         srcY + height <= m_geoOutput.height;
+                m_pCopyOut = copyInBands ? &copy : nullptr;
+                m_bCopiedInBands = false;
+                ok = ResampleGuarded(source, *m_pWork2);
+                m_pCopyOut = nullptr;
+                m_pScannedSource = nullptr;
                 computed = ok;
+                copied = ok && copyInBands && m_bCopiedInBands;
             }
             if (computed) {
                 m_pWork2->ClearOutside(m_geoOutput.width, m_geoOutput.height);
@@ -632,8 +696,9 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
     // Only the result is kept between computations.
     m_pWork1.reset();
 
-    if (m_pWork2 && !CopyOutOfBlock(*m_pWork2, m_pWork2->Width(), m_pWork2->Height(), destX, destY, srcX, srcY, width,
-                                    height, rows, maskRows))
+    if (!copied && m_pWork2 &&
+        !CopyOutOfBlock(*m_pWork2, m_pWork2->Width(), m_pWork2->Height(), destX, destY, srcX, srcY, width, height,
+                        rows, maskRows))
         ok = false;
     return FinishPull(ok);
 }

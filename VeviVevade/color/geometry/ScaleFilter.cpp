@@ -166,9 +166,7 @@ bool CScaleFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
         }
         return true;
     }
-    const bool reduced = GaussReduce(source, output);
-    const bool sharpened = reduced && ReductionSharpen(output);
-    return reduced && sharpened;
+    return ReduceAndSharpen(source, output);
 }
 
 bool CScaleFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {

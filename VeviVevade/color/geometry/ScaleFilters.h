@@ -73,8 +73,12 @@ public:
     // Reduction or enlargement of work block 1 into work block 2 (output
     // size = the output geometry's); true when complete.
     virtual bool ResampleBlock(PDibBlock& source, PDibBlock& output);
-    bool GaussReduce(PDibBlock& source, PDibBlock& output);
-    bool ReductionSharpen(PDibBlock& output);
+    // The Gaussian reduction and its sharpening cross, in one pass of row
+    // bands: each band reduces its rows (and the row on either side of
+    // them) into a window of three rows and sharpens from there into the
+    // output, copying each finished row to the asked rectangle when Blit
+    // handed one over.
+    bool ReduceAndSharpen(PDibBlock& source, PDibBlock& output);
     bool CubicEnlarge(PDibBlock& source, PDibBlock& output);
 
     // State the tests read.
@@ -108,6 +112,18 @@ protected:
     // incomplete (the box filter also logs it).
     virtual bool ResampleGuarded(PDibBlock& source, PDibBlock& output);
 
+    // Whether some mask byte of the source block is not 0: looked at by the
+    // pull as the rows come in (for the block it pulled), else on its own.
+    bool SourceHasMask(const PDibBlock& source) const;
+
+    // The rectangle a Blit asked for, copied row by row out of the result.
+    struct RowCopy {
+        int destX, destY, srcX, srcY, width, height;
+        unsigned char** rows;
+        unsigned char** maskRows;
+        void Row(const PDibBlock& result, int y) const;
+    };
+
     double m_dFactorX = 1.0;
     double m_dFactorY = 1.0;
     std::vector<ScaleSpan> m_horizontalSpans;
@@ -119,6 +135,13 @@ protected:
     int m_nAnchorY = 0;
     std::vector<int32_t> m_horizontalIndexes;
     std::vector<int32_t> m_verticalIndexes;
+    // During a computation of Blit: the pulled block and what its pull found
+    // in its mask, and the rectangle to copy out as the rows are done (null
+    // when it does not lie inside the result); whether the rows were copied.
+    const PDibBlock* m_pScannedSource = nullptr;
+    bool m_bScannedSourceHasMask = false;
+    const RowCopy* m_pCopyOut = nullptr;
+    bool m_bCopiedInBands = false;
 };
 
 // "QVFilter.Scale100": scales by percentages.
