@@ -12,7 +12,7 @@
 #include "Platform/simd/FilterKernels.h"
 #include "Platform/simd/PixelKernels.h"
 #include "VeviVevade/color/framework/RowBands.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/Resampler.h"
 
 namespace {
 
