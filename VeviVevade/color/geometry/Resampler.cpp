@@ -125,6 +125,10 @@ public:
         rows_.clear();
         for (int r = v.lead; r < v.count - v.trail; ++r) rows_.push_back(source.PixelRows()[vFirst + r]);
         if (!SameTaps(v)) Weigh(table, v);
+        if (byColumns_) {
+            ColumnRow(rowShift, out, outMask);
+            return;
+        }
         platform::simd::ReduceOpaqueRow(rows_.data(), static_cast<int>(rows_.size()), spans_.data(), spans_.size(),
                                         rowShift, rowShift, out, outMask);
     }
@@ -181,7 +185,97 @@ private:
             spans_[x] = {hFirst_[x] + h.lead, count, weights, shift};
         }
         weighed_ = true;
+        WeighByColumns(table);
     }
+
+    // Most scales weigh every column with one of a few weight sets (at a
+    // factor of 1/n the outer and the inner taps': two): when every pixel's
+    // sums are unshifted (exact in 32 bits), the rows are summed per column
+    // once for each set, and a pixel adds up its taps' column sums.  The
+    // sums are the same integers in another order.
+    void WeighByColumns(const int32_t* table) {
+        byColumns_ = false;
+        const std::size_t rowCount = rowIndexes_.size();
+        if (rowCount == 0) return;
+        sets_.clear();
+        tapSets_.clear();
+        tapStarts_.assign(hs_.size() + 1, 0);
+        spanWeights_.assign(hs_.size(), 0);
+        std::size_t bytes = 0;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            const platform::simd::ReduceSpan& span = spans_[x];
+            if (span.shift != 0) return;
+            tapStarts_[x] = tapSets_.size();
+            for (int c = 0; c < span.count; ++c) {
+                const int32_t index = h.indexes[h.lead + c];
+                auto set = std::find(sets_.begin(), sets_.end(), index);
+                if (set == sets_.end()) {
+                    if (sets_.size() == kMaxColumnSets) return;
+                    set = sets_.insert(sets_.end(), index);
+                }
+                tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
+            }
+            uint32_t weight = 0;
+            for (std::size_t k = 0; k < rowCount * static_cast<std::size_t>(span.count); ++k) {
+                weight += static_cast<uint32_t>(span.weights[k]);
+            }
+            spanWeights_[x] = weight;
+            if (span.count > 0) bytes = std::max(bytes, 3 * static_cast<std::size_t>(span.first + span.count));
+        }
+        tapStarts_[hs_.size()] = tapSets_.size();
+        setWeights_.resize(sets_.size() * rowCount);
+        for (std::size_t set = 0; set < sets_.size(); ++set) {
+            for (std::size_t r = 0; r < rowCount; ++r) setWeights_[set * rowCount + r] = table[rowIndexes_[r] + sets_[set]];
+        }
+        columnBytes_ = bytes;
+        columnSums_.resize(sets_.size() * bytes);
+        byColumns_ = true;
+    }
+
+    void ColumnRow(bool opaqueMask, unsigned char* out, unsigned char* outMask) {
+        uint32_t* sums[kMaxColumnSets] = {};
+        for (std::size_t set = 0; set < sets_.size(); ++set) sums[set] = columnSums_.data() + set * columnBytes_;
+        platform::simd::WeighColumns(rows_.data(), static_cast<int>(rows_.size()), setWeights_.data(),
+                                     static_cast<int>(sets_.size()), columnBytes_, sums);
+        uint32_t lastWeight = 0;
+        double inverse = 0.0;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const uint32_t weight = spanWeights_[x];
+            unsigned char* o = out + 3 * x;
+            outMask[x] = opaqueMask || weight != 0 ? 0 : 255;
+            if (weight == 0) {
+                o[0] = o[1] = o[2] = 0;
+                continue;
+            }
+            const std::size_t at = 3 * static_cast<std::size_t>(spans_[x].first);
+            uint32_t blue = 0, green = 0, red = 0;
+            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
+                const uint32_t* column = sums[tapSets_[k]] + at + 3 * c;
+                blue += column[0];
+                green += column[1];
+                red += column[2];
+            }
+            // (sum + weight / 2) / weight through 1 / weight in doubles, plus
+            // 2^-30 before truncating: the weight is below 2^24 and the
+            // quotient below 256, so the product lies within 2^-43 of the
+            // exact quotient, whose fraction is 0 or at least 1 / weight
+            // from the next whole number.
+            if (weight != lastWeight) {
+                lastWeight = weight;
+                inverse = 1.0 / static_cast<double>(weight);
+            }
+            const uint32_t sumsOf[3] = {blue, green, red};
+            for (int ch = 0; ch < 3; ++ch) {
+                const double q = static_cast<double>(static_cast<uint64_t>(sumsOf[ch]) + weight / 2) * inverse +
+                                 1.0 / (1 << 30);
+                const uint32_t v = static_cast<uint32_t>(q);
+                o[ch] = static_cast<unsigned char>(v > 255 ? 255 : v);
+            }
+        }
+    }
+
+    static constexpr std::size_t kMaxColumnSets = 4;
 
     const std::vector<ScaleSpan>& hs_;
     const std::vector<int>& hFirst_;
@@ -191,6 +285,17 @@ private:
     std::vector<int32_t> weights_;
     int insideEnd_ = 0;
     bool weighed_ = false;
+    // The column sums' way (WeighByColumns): the weight sets' column weight
+    // indexes, each pixel's taps' sets (tapStarts_[x] .. tapStarts_[x + 1]),
+    // its weight sum, the sets' row weights and the sums of a row.
+    bool byColumns_ = false;
+    std::vector<int32_t> sets_;
+    std::vector<uint8_t> tapSets_;
+    std::vector<std::size_t> tapStarts_;
+    std::vector<uint32_t> spanWeights_;
+    std::vector<int32_t> setWeights_;
+    std::vector<uint32_t> columnSums_;
+    std::size_t columnBytes_ = 0;
 };
 
 // Whether some mask byte of columns 0 .. width - 1 of rows first .. last - 1
