@@ -112,6 +112,162 @@ void ReduceMaskedRow(const int32_t* table, const ScaleSpan& v, const std::vector
     }
 }
 
+// The rows of the reduction of a source with a mask for one band, by
+// column sums where every pixel's sums are unshifted (fewer than 256 inside
+// taps) and its inside taps use at most four distinct column weight
+// indexes: per source column and weight set, the colour sums and colour
+// weight of the inside rows whose mask byte is not 255 and the sum of
+// weight x mask byte; a pixel adds its inside columns' sums, and the taps
+// outside the picture add their weights x 255 to the mask sum (the weight
+// sums are made once per vertical taps).  The same integers as
+// ReduceMaskedRow adds, in another order.
+class MaskedColumnReduction {
+public:
+    MaskedColumnReduction(const std::vector<ScaleSpan>& hs, const std::vector<int>& hFirst)
+        : hs_(hs), hFirst_(hFirst) {}
+
+    // False (nothing written) when the row's taps do not suit.
+    bool Row(const int32_t* table, const ScaleSpan& v, int vFirst, const PDibBlock& source, unsigned char* out,
+             unsigned char* outMask) {
+        if (!prepared_ || !SameTaps(v)) Prepare(table, v);
+        if (!suits_) return false;
+        const int rowCount = static_cast<int>(rowIndexes_.size());
+        const std::size_t sets = sets_.size();
+        const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
+        colour_.assign(sets * 3 * columns, 0);
+        colourWeight_.assign(sets * columns, 0);
+        maskSum_.assign(sets * columns, 0);
+        for (int r = 0; r < rowCount; ++r) {
+            const unsigned char* p = source.PixelRows()[vFirst + v.lead + r] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
+            const unsigned char* m = source.MaskRows()[vFirst + v.lead + r] + columnBegin_;
+            for (std::size_t set = 0; set < sets; ++set) {
+                const uint32_t w = static_cast<uint32_t>(setWeights_[set * static_cast<std::size_t>(rowCount) + static_cast<std::size_t>(r)]);
+                uint32_t* colour = colour_.data() + set * 3 * columns;
+                uint32_t* colourWeight = colourWeight_.data() + set * columns;
+                uint32_t* maskSum = maskSum_.data() + set * columns;
+                for (std::size_t j = 0; j < columns; ++j) {
+                    maskSum[j] += w * m[j];
+                    const uint32_t present = m[j] != 255 ? w : 0;
+                    colourWeight[j] += present;
+                    colour[3 * j] += present * p[3 * j];
+                    colour[3 * j + 1] += present * p[3 * j + 1];
+                    colour[3 * j + 2] += present * p[3 * j + 2];
+                }
+            }
+        }
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+            const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
+            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
+                const std::size_t set = tapSets_[k];
+                const std::size_t j = from + c;
+                const uint32_t* colour = colour_.data() + set * 3 * columns + 3 * j;
+                blue += colour[0];
+                green += colour[1];
+                red += colour[2];
+                weight += colourWeight_[set * columns + j];
+                mask += maskSum_[set * columns + j];
+            }
+            unsigned char* o = out + 3 * x;
+            if (weight != 0) {
+                const uint64_t sums[3] = {blue, green, red};
+                for (int ch = 0; ch < 3; ++ch) o[ch] = ClampByte(static_cast<long long>((sums[ch] + weight / 2) / weight));
+            } else {
+                // No colour under the pixel: black, as a cleared block holds.
+                o[0] = o[1] = o[2] = 0;
+            }
+            const long long total = totalWeights_[x];
+            const long long maskSum = static_cast<long long>(mask) + 255 * (total - insideWeights_[x]);
+            outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
+        }
+        return true;
+    }
+
+private:
+    bool SameTaps(const ScaleSpan& v) const {
+        return v.count == count_ && v.lead == lead_ && v.trail == trail_ &&
+               std::equal(allIndexes_.begin(), allIndexes_.end(), v.indexes);
+    }
+
+    void Prepare(const int32_t* table, const ScaleSpan& v) {
+        prepared_ = true;
+        suits_ = false;
+        count_ = v.count;
+        lead_ = v.lead;
+        trail_ = v.trail;
+        allIndexes_.assign(v.indexes, v.indexes + std::max(v.count, 0));
+        const int insideEnd = v.count - v.trail;
+        rowIndexes_.clear();
+        if (insideEnd > v.lead) rowIndexes_.assign(v.indexes + v.lead, v.indexes + insideEnd);
+        if (rowIndexes_.empty()) return;
+        sets_.clear();
+        tapSets_.clear();
+        tapStarts_.assign(hs_.size() + 1, 0);
+        totalWeights_.assign(hs_.size(), 0);
+        insideWeights_.assign(hs_.size(), 0);
+        columnBegin_ = INT_MAX;
+        columnEnd_ = INT_MIN;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            const int cBegin = h.lead, cEnd = h.count - h.trail;
+            // The shift of ReduceMaskedRow: 8 from 256 taps on.
+            if (static_cast<long long>(h.count - h.trail) * insideEnd >= 256) return;
+            tapStarts_[x] = tapSets_.size();
+            for (int c = cBegin; c < cEnd; ++c) {
+                auto set = std::find(sets_.begin(), sets_.end(), h.indexes[c]);
+                if (set == sets_.end()) {
+                    if (sets_.size() == kMaxSets) return;
+                    set = sets_.insert(sets_.end(), h.indexes[c]);
+                }
+                tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
+            }
+            long long total = 0, inside = 0;
+            for (int r = 0; r < v.count; ++r) {
+                const bool insideRow = r >= v.lead && r < insideEnd;
+                for (int c = 0; c < h.count; ++c) {
+                    const int32_t w = table[v.indexes[r] + h.indexes[c]];
+                    total += w;
+                    if (insideRow && c >= cBegin && c < cEnd) inside += w;
+                }
+            }
+            totalWeights_[x] = total;
+            insideWeights_[x] = inside;
+            if (cEnd > cBegin) {
+                columnBegin_ = std::min(columnBegin_, hFirst_[x] + cBegin);
+                columnEnd_ = std::max(columnEnd_, hFirst_[x] + cEnd);
+            }
+        }
+        tapStarts_[hs_.size()] = tapSets_.size();
+        if (columnEnd_ <= columnBegin_) columnBegin_ = columnEnd_ = 0;
+        const std::size_t rowCount = rowIndexes_.size();
+        setWeights_.resize(sets_.size() * rowCount);
+        for (std::size_t set = 0; set < sets_.size(); ++set) {
+            for (std::size_t r = 0; r < rowCount; ++r) setWeights_[set * rowCount + r] = table[rowIndexes_[r] + sets_[set]];
+        }
+        suits_ = true;
+    }
+
+    static constexpr std::size_t kMaxSets = 4;
+    const std::vector<ScaleSpan>& hs_;
+    const std::vector<int>& hFirst_;
+    bool prepared_ = false;
+    bool suits_ = false;
+    int count_ = 0, lead_ = 0, trail_ = 0;
+    std::vector<int32_t> allIndexes_;
+    std::vector<int32_t> rowIndexes_;
+    std::vector<int32_t> sets_;
+    std::vector<uint8_t> tapSets_;
+    std::vector<std::size_t> tapStarts_;
+    std::vector<long long> totalWeights_;
+    std::vector<long long> insideWeights_;
+    std::vector<int32_t> setWeights_;
+    int columnBegin_ = 0, columnEnd_ = 0;
+    std::vector<uint32_t> colour_;
+    std::vector<uint32_t> colourWeight_;
+    std::vector<uint32_t> maskSum_;
+};
+
 // The rows of the reduction of an opaque source for one band: the kernel's
 // spans with the weights of their taps, made anew when a row's vertical
 // taps differ from the last row's.
@@ -603,6 +759,7 @@ bool CResamplingFilter::ReduceAndSharpen(PDibBlock& source, PDibBlock& output) {
     const RowCopy* copyOut = m_pCopyOut;
     const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
         OpaqueReduction opaque(hs, hFirst);
+        MaskedColumnReduction masked(hs, hFirst);
         const std::size_t pixelBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 3));
         const std::size_t maskBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 1));
         std::vector<unsigned char> window(3 * (pixelBytes + maskBytes));
@@ -612,7 +769,9 @@ bool CResamplingFilter::ReduceAndSharpen(PDibBlock& source, PDibBlock& output) {
             const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
             const int vFirst = SpanFirst(v, maskStride);
             if (hasMask) {
-                ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, pixels(y), masks(y));
+                if (!masked.Row(table, v, vFirst, source, pixels(y), masks(y))) {
+                    ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, pixels(y), masks(y));
+                }
             } else {
                 opaque.Row(table, v, vFirst, source, opaqueRowShift, pixels(y), masks(y));
             }
