@@ -485,29 +485,65 @@ public:
              unsigned char* out) const {
         // A row whose pixels and their neighbours above and below are all
         // present: its inner pixels go through the vector kernel.
-        int innerEnd = -1;
         if (weightsFit_ && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
             Present(prevM, width) && Present(nextM, width)) {
             platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre_),
                                             static_cast<int32_t>(side_), out + 3,
                                             3 * static_cast<std::size_t>(width - 2));
-            innerEnd = width - 1;
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, 0);
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, width - 1);
+            return;
         }
-        for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
-            if (curM[x] == 255) continue;
-            const unsigned char* self = cur + 3 * x;
-            const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
-            const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
-            const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
-            const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
-            for (int ch = 0; ch < 3; ++ch) {
-                const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
-                out[3 * x + ch] = ClampByte((sum * side_ + self[ch] * centre_) >> 16);
+        // Otherwise the runs of inner pixels whose four neighbours are all
+        // there (no mask 255) go through the vector kernel, which then reads
+        // exactly the neighbours the rule below would, and the rest pixel
+        // by pixel.
+        const bool runs = weightsFit_ && prev != nullptr && next != nullptr;
+        int x = 0;
+        while (x < width) {
+            if (runs && x > 0 && x + 1 < width) {
+                int end = x;
+                while (end + 1 < width && curM[end] != 255 && curM[end - 1] != 255 && curM[end + 1] != 255 &&
+                       prevM[end] != 255 && nextM[end] != 255) {
+                    ++end;
+                }
+                if (end - x >= kShortestRun) {
+                    platform::simd::SharpenCrossRow(prev + 3 * x, cur + 3 * x, next + 3 * x,
+                                                    static_cast<int32_t>(centre_), static_cast<int32_t>(side_),
+                                                    out + 3 * x, 3 * static_cast<std::size_t>(end - x));
+                    x = end;
+                    continue;
+                }
+                for (; x < end; ++x) Pixel(prev, prevM, cur, curM, next, nextM, width, out, x);
+                if (x >= width) break;
             }
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, x);
+            ++x;
         }
     }
 
 private:
+    // Runs shorter than this go pixel by pixel (the kernel's call and tail
+    // cost more than they save).
+    static constexpr int kShortestRun = 8;
+
+    // Pixel x by the rule: a pixel with mask 255 stays, a neighbour outside
+    // the row or with mask 255 counts as the pixel itself.
+    void Pixel(const unsigned char* prev, const unsigned char* prevM, const unsigned char* cur,
+               const unsigned char* curM, const unsigned char* next, const unsigned char* nextM, int width,
+               unsigned char* out, int x) const {
+        if (curM[x] == 255) return;
+        const unsigned char* self = cur + 3 * x;
+        const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
+        const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
+        const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
+        const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
+        for (int ch = 0; ch < 3; ++ch) {
+            const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
+            out[3 * x + ch] = ClampByte((sum * side_ + self[ch] * centre_) >> 16);
+        }
+    }
+
     // Every mask byte of the row 0 (no neighbour of its pixels is missing).
     static bool Present(const unsigned char* mask, int count) {
         return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;

@@ -285,12 +285,24 @@ TEST(Scale100Filter, StopsAndMissingSourcesGiveAnAbsentPictureAndAnotherTry) {
 // several threads and from one that does not; the first computation serves
 // an inner rectangle at an offset, which the bands copy out as they go.
 TEST(Scale100Filter, RowBandsOfATallPictureMatchThePlainReference) {
+    // Masks: none, random levels with a fifth absent, and a present picture
+    // with an absent disc and a few partly present pixels (long runs of
+    // present pixels beside absent ones).
     for (bool shares : {false, true}) {
-        for (bool withMask : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "shares " << shares << " mask " << withMask);
+        for (int maskKind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "shares " << shares << " mask " << maskKind);
             Threads scoped(4);
             RowPicture in(600, 620);
-            in.Randomize(shares ? 11u : 12u, withMask);
+            in.Randomize(shares ? 11u : 12u, maskKind == 1);
+            if (maskKind == 2) {
+                for (int y = 0; y < in.height; ++y) {
+                    for (int x = 0; x < in.width; ++x) {
+                        const int dx = x - 250, dy = y - 300;
+                        if (dx * dx + dy * dy < 150 * 150) in.Mask(x, y) = 255;
+                        if ((x * 7 + y * 13) % 97 == 0) in.Mask(x, y) = 128;
+                    }
+                }
+            }
             Line<CScale100Filter> line(in, Percent(50, 50));
             line.source.shares = shares;
             int width = 0, height = 0, hx, hy, ow, oh;
