@@ -131,28 +131,35 @@ public:
              unsigned char* outMask) {
         if (!prepared_ || !SameTaps(v)) Prepare(table, v);
         if (!suits_) return false;
-        const int rowCount = static_cast<int>(rowIndexes_.size());
+        const std::size_t rowCount = rowIndexes_.size();
         const std::size_t sets = sets_.size();
         const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
-        colour_.assign(sets * 3 * columns, 0);
-        colourWeight_.assign(sets * columns, 0);
-        maskSum_.assign(sets * columns, 0);
-        for (int r = 0; r < rowCount; ++r) {
-            const unsigned char* p = source.PixelRows()[vFirst + v.lead + r] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
-            const unsigned char* m = source.MaskRows()[vFirst + v.lead + r] + columnBegin_;
+        // Per set and column: blue, green, red, colour weight, mask sum.
+        sums_.resize(sets * columns * 5);
+        pixelRows_.resize(rowCount);
+        maskRows_.resize(rowCount);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            const int y = vFirst + v.lead + static_cast<int>(r);
+            pixelRows_[r] = source.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
+            maskRows_[r] = source.MaskRows()[y] + columnBegin_;
+        }
+        for (std::size_t j = 0; j < columns; ++j) {
             for (std::size_t set = 0; set < sets; ++set) {
-                const uint32_t w = static_cast<uint32_t>(setWeights_[set * static_cast<std::size_t>(rowCount) + static_cast<std::size_t>(r)]);
-                uint32_t* colour = colour_.data() + set * 3 * columns;
-                uint32_t* colourWeight = colourWeight_.data() + set * columns;
-                uint32_t* maskSum = maskSum_.data() + set * columns;
-                for (std::size_t j = 0; j < columns; ++j) {
-                    maskSum[j] += w * m[j];
-                    const uint32_t present = m[j] != 255 ? w : 0;
-                    colourWeight[j] += present;
-                    colour[3 * j] += present * p[3 * j];
-                    colour[3 * j + 1] += present * p[3 * j + 1];
-                    colour[3 * j + 2] += present * p[3 * j + 2];
+                const int32_t* w = setWeights_.data() + set * rowCount;
+                uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+                for (std::size_t r = 0; r < rowCount; ++r) {
+                    const uint32_t m = maskRows_[r][j];
+                    const uint32_t tap = static_cast<uint32_t>(w[r]);
+                    mask += tap * m;
+                    const uint32_t present = m != 255 ? tap : 0;
+                    const unsigned char* p = pixelRows_[r] + 3 * j;
+                    weight += present;
+                    blue += present * p[0];
+                    green += present * p[1];
+                    red += present * p[2];
                 }
+                uint32_t* at = sums_.data() + (set * columns + j) * 5;
+                at[0] = blue, at[1] = green, at[2] = red, at[3] = weight, at[4] = mask;
             }
         }
         for (std::size_t x = 0; x < hs_.size(); ++x) {
@@ -160,14 +167,12 @@ public:
             uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
             const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
             for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
-                const std::size_t set = tapSets_[k];
-                const std::size_t j = from + c;
-                const uint32_t* colour = colour_.data() + set * 3 * columns + 3 * j;
-                blue += colour[0];
-                green += colour[1];
-                red += colour[2];
-                weight += colourWeight_[set * columns + j];
-                mask += maskSum_[set * columns + j];
+                const uint32_t* at = sums_.data() + (tapSets_[k] * columns + from + c) * 5;
+                blue += at[0];
+                green += at[1];
+                red += at[2];
+                weight += at[3];
+                mask += at[4];
             }
             unsigned char* o = out + 3 * x;
             if (weight != 0) {
@@ -263,9 +268,9 @@ private:
     std::vector<long long> insideWeights_;
     std::vector<int32_t> setWeights_;
     int columnBegin_ = 0, columnEnd_ = 0;
-    std::vector<uint32_t> colour_;
-    std::vector<uint32_t> colourWeight_;
-    std::vector<uint32_t> maskSum_;
+    std::vector<uint32_t> sums_;
+    std::vector<const unsigned char*> pixelRows_;
+    std::vector<const unsigned char*> maskRows_;
 };
 
 // The rows of the reduction of an opaque source for one band: the kernel's
