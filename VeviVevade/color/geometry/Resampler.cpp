@@ -112,6 +112,17 @@ void ReduceMaskedRow(const int32_t* table, const ScaleSpan& v, const std::vector
     }
 }
 
+// min((sum + weight / 2) / weight, 255) in integers, for a weight below 2^24
+// and a sum of at most 255 x weight, from inverse = 1 / weight: the product
+// plus 2^-30, truncated.  The quotient is below 256, so the product lies
+// within 2^-43 of it, and its fraction is 0 or at least 1 / weight > 2^-24
+// from the next whole number.
+inline unsigned char ReciprocalQuotient(uint32_t sum, uint32_t weight, double inverse) {
+    const double q = static_cast<double>(static_cast<uint64_t>(sum) + weight / 2) * inverse + 1.0 / (1 << 30);
+    const uint32_t v = static_cast<uint32_t>(q);
+    return static_cast<unsigned char>(v > 255 ? 255 : v);
+}
+
 // The rows of the reduction of a source with a mask for one band, by
 // column sums where every pixel's sums are unshifted (fewer than 256 inside
 // taps) and its inside taps use at most four distinct column weight
@@ -176,8 +187,12 @@ public:
             }
             unsigned char* o = out + 3 * x;
             if (weight != 0) {
-                const uint64_t sums[3] = {blue, green, red};
-                for (int ch = 0; ch < 3; ++ch) o[ch] = ClampByte(static_cast<long long>((sums[ch] + weight / 2) / weight));
+                // (sum + weight / 2) / weight through 1 / weight in doubles
+                // (ReciprocalQuotient): the weight is below 2^24.
+                const double inverse = 1.0 / static_cast<double>(weight);
+                o[0] = ReciprocalQuotient(blue, weight, inverse);
+                o[1] = ReciprocalQuotient(green, weight, inverse);
+                o[2] = ReciprocalQuotient(red, weight, inverse);
             } else {
                 // No colour under the pixel: black, as a cleared block holds.
                 o[0] = o[1] = o[2] = 0;
@@ -417,22 +432,15 @@ private:
                 green += column[1];
                 red += column[2];
             }
-            // (sum + weight / 2) / weight through 1 / weight in doubles, plus
-            // 2^-30 before truncating: the weight is below 2^24 and the
-            // quotient below 256, so the product lies within 2^-43 of the
-            // exact quotient, whose fraction is 0 or at least 1 / weight
-            // from the next whole number.
+            // (sum + weight / 2) / weight through 1 / weight in doubles
+            // (ReciprocalQuotient): the weight is below 2^24.
             if (weight != lastWeight) {
                 lastWeight = weight;
                 inverse = 1.0 / static_cast<double>(weight);
             }
-            const uint32_t sumsOf[3] = {blue, green, red};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double q = static_cast<double>(static_cast<uint64_t>(sumsOf[ch]) + weight / 2) * inverse +
-                                 1.0 / (1 << 30);
-                const uint32_t v = static_cast<uint32_t>(q);
-                o[ch] = static_cast<unsigned char>(v > 255 ? 255 : v);
-            }
+            o[0] = ReciprocalQuotient(blue, weight, inverse);
+            o[1] = ReciprocalQuotient(green, weight, inverse);
+            o[2] = ReciprocalQuotient(red, weight, inverse);
         }
     }
 
