@@ -19,6 +19,8 @@ struct FilterKernelTable {
                             bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
     void (*sharpenCrossRow)(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre,
                             int32_t side, uint8_t* out, size_t n);
+    void (*weighColumns)(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
+                         uint32_t* const* sums);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -36,6 +38,14 @@ static inline uint8_t WeighOne(const double k[9], double offset, double guard, c
     v += guard;
     v = v < 0 ? 0 : v > 255 ? 255 : v;
     return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+// The reference's sum b of set s of WeighColumns.  Of internal linkage, as
+// above.
+static inline uint32_t WeighColumnOne(const uint8_t* const* rows, int rowCount, const int32_t* weights, size_t b) {
+    uint32_t sum = 0;
+    for (int r = 0; r < rowCount; ++r) sum += static_cast<uint32_t>(weights[r]) * rows[r][b];
+    return sum;
 }
 
 // The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.

@@ -38,6 +38,11 @@ void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* nex
     ActiveFilterKernels().sharpenCrossRow(prev, cur, next, centre, side, out, n);
 }
 
+void WeighColumns(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
+                  uint32_t* const* sums) {
+    ActiveFilterKernels().weighColumns(rows, rowCount, weights, sets, n, sums);
+}
+
 void UseFilterKernels(Isa isa) { FilterKernelLevels().Use(isa); }
 
 }  // namespace platform::simd

@@ -63,6 +63,14 @@ struct ReduceSpan {
 void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
                      bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
 
+// Column sums of the reduction: for each set s < sets of rowCount weights
+// (weights[s x rowCount + r] for row r), sums[s][b] = the sum over the rows
+// of weight x rows[r][b], for bytes b < n, modulo 2^32 (the caller keeps
+// the sums inside 32 bits).  An opaque reduction whose taps use few
+// distinct column weights adds these up instead of weighing every tap.
+void WeighColumns(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
+                  uint32_t* const* sums);
+
 // out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic
 // shift) held to 0 .. 255, where s = cur[b - 3] + cur[b + 3] + prev[b] +
 // next[b]: the reduction's sharpening cross over pixels whose four

@@ -295,8 +295,25 @@ void SharpenCrossRowAvx2(const uint8_t* prev, const uint8_t* cur, const uint8_t*
     for (; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
 }
 
-const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2, ReduceOpaqueRowAvx2,
-                                   SharpenCrossRowAvx2};
+void WeighColumnsAvx2(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
+                      uint32_t* const* sums) {
+    for (int s = 0; s < sets; ++s) {
+        const int32_t* w = weights + s * rowCount;
+        uint32_t* out = sums[s];
+        size_t b = 0;
+        for (; b + 8 <= n; b += 8) {
+            __m256i sum = _mm256_setzero_si256();
+            for (int r = 0; r < rowCount; ++r) {
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Widen8(rows[r] + b), _mm256_set1_epi32(w[r])));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), sum);
+        }
+        for (; b < n; ++b) out[b] = WeighColumnOne(rows, rowCount, w, b);
+    }
+}
+
+const FilterKernelTable kAvx2Table{Isa::kAvx2,         WeighRow3x3Avx2,     BytesToDoublesAvx2,
+                                   ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2};
 
 }  // namespace
 

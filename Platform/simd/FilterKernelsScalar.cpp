@@ -25,9 +25,16 @@ void SharpenCrossRowScalar(const uint8_t* prev, const uint8_t* cur, const uint8_
     for (size_t b = 0; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
 }
 
+void WeighColumnsScalar(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
+                        uint32_t* const* sums) {
+    for (int s = 0; s < sets; ++s) {
+        for (size_t b = 0; b < n; ++b) sums[s][b] = WeighColumnOne(rows, rowCount, weights + s * rowCount, b);
+    }
+}
+
 }  // namespace
 
-const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar,
-                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar};
+const FilterKernelTable kScalarFilterKernels{Isa::kScalar,         WeighRow3x3Scalar,     BytesToDoublesScalar,
+                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar, WeighColumnsScalar};
 
 }  // namespace platform::simd::detail

@@ -33,7 +33,8 @@
 
 #include <string>
 
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/Scale100Filter.h"
+#include "VeviVevade/color/geometry/ScaleFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"

@@ -252,6 +252,20 @@ protected:
     RowPull PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>& mapRow,
                            const std::function<void(int first, int last)>& prepareRows = {});
+    // The source's picture (0, 0, width x height) pulled into rows 0 ..
+    // height - 1 of `block` (at least that size, its rows as they were):
+    // each chunk of rows is cleared just before its pull, so that pixels a
+    // source leaves undrawn are absent, and handed to pulled(first, last)
+    // just after it, while its rows are still in the cache (pulled may run
+    // on several threads at once, each chunk once).  A source that can draw
+    // on several threads is pulled by the row bands, a chunk at a time; a
+    // source that is another filter in one Blit into the block cleared in
+    // bands (pulled then follows in bands); any other in chunks on the
+    // calling thread.  After a failing chunk nothing more is pulled (the
+    // rows left stay cleared); answers the first failure, S_OK without a
+    // source.
+    HRESULT PullWholeIntoBlock(PDibBlock& block, int width, int height,
+                               const std::function<void(int first, int last)>& pulled);
 
     // The filter's parameter lock: held by SetParameters, GetParameters,
     // GetAcceptedParameters, by IsChanged around IsParamChanged/AcceptParams,

@@ -2,149 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "Platform/process/Processors.h"
 #include "VeviVevade/color/framework/RowBandsPool.h"
 
 namespace rowbands {
-namespace detail {
-
-// One call of Run: its rows, handed out in bands through an atomic counter.
-// (Named beside Pool, whose queue holds jobs.)
-struct Job {
-    const std::function<void(int, int)>* work;
-    int rows;
-    int minRows;
-    int maxRows;  // 0: bands as large as the share
-    int threads;
-    std::atomic<int> next{0};  // the first row not yet taken
-    int active = 0;            // workers inside the job (under the pool's mutex)
-};
-
-}  // namespace detail
 
 namespace {
 
 using detail::Job;
-
-// Takes bands until no rows are left.  A band is a share of the rows still
-// left (half of them over the threads), at least minRows: large bands
-// first, small ones at the end, so that a thread held up (by a slower band,
-// or by the system running something else) keeps the others waiting only
-// for a small band.  Beside a pull the bands are at most maxRows, so that
-// the threads take the rows in the order they come in.
-void WorkOn(Job& job) {
-    int first = job.next.load(std::memory_order_relaxed);
-    for (;;) {
-        int last = 0;
-        do {
-            if (first >= job.rows) return;
-            int share = (job.rows - first) / (2 * job.threads);
-            if (job.maxRows > 0) share = std::min(share, job.maxRows);
-            last = first + std::min(std::max(share, job.minRows), job.rows - first);
-        } while (!job.next.compare_exchange_weak(first, last, std::memory_order_relaxed));
-        (*job.work)(first, last);
-        first = job.next.load(std::memory_order_relaxed);
-    }
-}
-
-thread_local bool t_onWorker = false;
-
-}  // namespace
-
-class detail::Pool {
-public:
-    explicit Pool(int workers) {
-        threads_.reserve(static_cast<std::size_t>(workers));
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-    // Runs the job's bands on the workers and the calling thread; the
-    // caller first runs `alongside` (when given).  An exception of
-    // `alongside` leaves after every band has run.
-    void Run(Job& job, const std::function<void()>* alongside = nullptr) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(&job);
-        }
-        wake_.notify_all();
-        std::exception_ptr failure;
-        if (alongside != nullptr) {
-            try {
-                (*alongside)();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-        WorkOn(job);
-        // Every band is taken; wait for the workers still inside the job.  Once
-        // it is off the queue no worker enters it any more.
-        std::unique_lock<std::mutex> lock(mutex_);
-        Remove(&job);
-        done_.wait(lock, [&] { return job.active == 0; });
-        lock.unlock();
-        if (failure) std::rethrow_exception(failure);
-    }
-
-private:
-    void Loop() {
-        t_onWorker = true;
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
-            Job* job = queue_.front();
-            ++job->active;
-            lock.unlock();
-            WorkOn(*job);
-            lock.lock();
-            Remove(job);
-            if (--job->active == 0) done_.notify_all();
-        }
-    }
-    void Remove(Job* job) {
-        auto it = std::find(queue_.begin(), queue_.end(), job);
-        if (it != queue_.end()) queue_.erase(it);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::deque<Job*> queue_;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
-};
-
-int detail::DefaultThreads() {
-    // The processors this process may run on: more threads than those only
-    // take turns.
-    return platform::UsableProcessorCount();
-}
-
-detail::PoolHolder& detail::Holder() {
-    static PoolHolder holder;
-    return holder;
-}
-
-namespace {
-
 using detail::Pool;
 
 std::shared_ptr<Pool> CurrentPool(int& threads) {
@@ -155,10 +24,6 @@ std::shared_ptr<Pool> CurrentPool(int& threads) {
     return holder.pool;
 }
 
-}  // namespace
-
-namespace {
-
 // Run, with `alongside` (when given) run first on the calling thread: told
 // true when the workers start on the bands meanwhile, false when the bands
 // follow it on the calling thread (one thread, or on a pool worker).
@@ -166,7 +31,7 @@ void RunBands(int rows, int minRows, int maxRows, const std::function<void(int f
               const std::function<void(bool besideWorkers)>* alongside) {
     minRows = std::max(minRows, 1);
     int threads = 1;
-    std::shared_ptr<Pool> pool = t_onWorker || rows <= 0 ? nullptr : CurrentPool(threads);
+    std::shared_ptr<Pool> pool = Pool::OnWorker() || rows <= 0 ? nullptr : CurrentPool(threads);
     if (!pool || threads <= 1 || (minRows >= rows && alongside == nullptr)) {
         std::exception_ptr failure;
         try {

@@ -308,6 +308,78 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
     return true;
 }
 
+HRESULT CVeviVevade::PullWholeIntoBlock(PDibBlock& block, int width, int height,
+                                        const std::function<void(int first, int last)>& pulled) {
+    if (height <= 0) return S_OK;
+    unsigned char** rows = block.PixelRows();
+    unsigned char** maskRows = block.MaskRows();
+    if (m_pSource == nullptr || SourceIsFilter()) {
+        // A filter may compute from the rectangle it is asked for: one Blit.
+        ClearInBands(block);
+        const HRESULT result = BlitFromSource(0, 0, 0, 0, width, height, rows, maskRows);
+        rowbands::Run(height, 64, pulled);
+        return result;
+    }
+    // Chunks of rows pulled one after another on the calling thread.
+    const auto pullHere = [&] {
+        const auto blitFrom = [this](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
+                                     unsigned char** m) { return BlitFromSource(dX, dY, sX, sY, w, h, r, m); };
+        HRESULT result = S_OK;
+        for (int first = 0; first < height; first += kPullChunkRows) {
+            const int last = std::min(height, first + kPullChunkRows);
+            block.ClearRows(first, last);
+            if (result == S_OK) result = BlitRows(blitFrom, 0, 0, 0, 0, width, first, last, rows, maskRows);
+            pulled(first, last);
+        }
+        return result;
+    };
+    IAnimFilterSharedBlit* shared = nullptr;
+    if (height <= kPullChunkRows || rowbands::ThreadCount() < 2 ||
+        m_pSource->QueryInterface(IID_IAnimFilterSharedBlit, reinterpret_cast<void**>(&shared)) != S_OK ||
+        shared == nullptr) {
+        return pullHere();
+    }
+    // Ends the shared pull and lets the face go however the bands end.
+    struct Shared {
+        IAnimFilterSharedBlit* face;
+        bool begun = false;
+        ~Shared() {
+            if (begun) face->EndSharedBlit();
+            face->Release();
+        }
+    } hold{shared};
+    const HRESULT begun = shared->BeginSharedBlit();
+    if (begun == S_FALSE) {
+        // The source cannot deliver: as its Blit would answer, nothing drawn.
+        rowbands::Run(height, 64, [&](int first, int last) {
+            block.ClearRows(first, last);
+            pulled(first, last);
+        });
+        return S_FALSE;
+    }
+    // Not just now: chunks on this thread, as for any other source.
+    if (begun != S_OK) return pullHere();
+    hold.begun = true;
+    std::atomic<HRESULT> firstFailure{S_OK};
+    const auto blitShared = [shared](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
+                                     unsigned char** m) { return shared->SharedBlit(dX, dY, sX, sY, w, h, r, m); };
+    rowbands::Run(height, kPullChunkRows, [&](int bandFirst, int bandLast) {
+        for (int first = bandFirst; first < bandLast; first += kPullChunkRows) {
+            const int last = std::min(bandLast, first + kPullChunkRows);
+            block.ClearRows(first, last);
+            if (firstFailure.load(std::memory_order_relaxed) == S_OK) {
+                const HRESULT result = BlitRows(blitShared, 0, 0, 0, 0, width, first, last, rows, maskRows);
+                if (result != S_OK) {
+                    HRESULT none = S_OK;
+                    firstFailure.compare_exchange_strong(none, result);
+                }
+            }
+            pulled(first, last);
+        }
+    });
+    return firstFailure.load();
+}
+
 void CVeviVevade::ClearInBands(PDibBlock& block) {
     if (block.PixelRows() == nullptr) {
         block.Clear();  // a mask-only block: small, and without a picture size

@@ -8,7 +8,7 @@
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/ScaleFilter.h"
 
 namespace {
 

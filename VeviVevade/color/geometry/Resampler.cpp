@@ -12,7 +12,7 @@
 #include "Platform/simd/FilterKernels.h"
 #include "Platform/simd/PixelKernels.h"
 #include "VeviVevade/color/framework/RowBands.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/Resampler.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ int32_t* BuildGaussWeightTable() {
     return table;
 }
 
-// Rows per band: enough work per band to pay for handing it over.
-constexpr int kReduceBandRows = 4;
+// Rows per band: enough work per band to pay for handing it over (and, in
+// the reduction, for the two edge rows each band reduces besides its own).
+constexpr int kReduceBandRows = 16;
 constexpr int kCubicBandRows = 8;
 
 inline unsigned char ClampByte(long long v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
@@ -111,6 +112,182 @@ void ReduceMaskedRow(const int32_t* table, const ScaleSpan& v, const std::vector
     }
 }
 
+// min((sum + weight / 2) / weight, 255) in integers, for a weight below 2^24
+// and a sum of at most 255 x weight, from inverse = 1 / weight: the product
+// plus 2^-30, truncated.  The quotient is below 256, so the product lies
+// within 2^-43 of it, and its fraction is 0 or at least 1 / weight > 2^-24
+// from the next whole number.
+inline unsigned char ReciprocalQuotient(uint32_t sum, uint32_t weight, double inverse) {
+    const double q = static_cast<double>(static_cast<uint64_t>(sum) + weight / 2) * inverse + 1.0 / (1 << 30);
+    const uint32_t v = static_cast<uint32_t>(q);
+    return static_cast<unsigned char>(v > 255 ? 255 : v);
+}
+
+// The rows of the reduction of a source with a mask for one band, by
+// column sums where every pixel's sums are unshifted (fewer than 256 inside
+// taps) and its inside taps use at most four distinct column weight
+// indexes: per source column and weight set, the colour sums and colour
+// weight of the inside rows whose mask byte is not 255 and the sum of
+// weight x mask byte; a pixel adds its inside columns' sums, and the taps
+// outside the picture add their weights x 255 to the mask sum (the weight
+// sums are made once per vertical taps).  The same integers as
+// ReduceMaskedRow adds, in another order.
+class MaskedColumnReduction {
+public:
+    MaskedColumnReduction(const std::vector<ScaleSpan>& hs, const std::vector<int>& hFirst)
+        : hs_(hs), hFirst_(hFirst) {}
+
+    // False (nothing written) when the row's taps do not suit.
+    bool Row(const int32_t* table, const ScaleSpan& v, int vFirst, const PDibBlock& source, unsigned char* out,
+             unsigned char* outMask) {
+        if (!prepared_ || !SameTaps(v)) Prepare(table, v);
+        if (!suits_) return false;
+        const std::size_t rowCount = rowIndexes_.size();
+        const std::size_t sets = sets_.size();
+        const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
+        // Per set and column: blue, green, red, colour weight, mask sum.
+        sums_.resize(sets * columns * 5);
+        pixelRows_.resize(rowCount);
+        maskRows_.resize(rowCount);
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            const int y = vFirst + v.lead + static_cast<int>(r);
+            pixelRows_[r] = source.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
+            maskRows_[r] = source.MaskRows()[y] + columnBegin_;
+        }
+        for (std::size_t j = 0; j < columns; ++j) {
+            for (std::size_t set = 0; set < sets; ++set) {
+                const int32_t* w = setWeights_.data() + set * rowCount;
+                uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+                for (std::size_t r = 0; r < rowCount; ++r) {
+                    const uint32_t m = maskRows_[r][j];
+                    const uint32_t tap = static_cast<uint32_t>(w[r]);
+                    mask += tap * m;
+                    const uint32_t present = m != 255 ? tap : 0;
+                    const unsigned char* p = pixelRows_[r] + 3 * j;
+                    weight += present;
+                    blue += present * p[0];
+                    green += present * p[1];
+                    red += present * p[2];
+                }
+                uint32_t* at = sums_.data() + (set * columns + j) * 5;
+                at[0] = blue, at[1] = green, at[2] = red, at[3] = weight, at[4] = mask;
+            }
+        }
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+            const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
+            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
+                const uint32_t* at = sums_.data() + (tapSets_[k] * columns + from + c) * 5;
+                blue += at[0];
+                green += at[1];
+                red += at[2];
+                weight += at[3];
+                mask += at[4];
+            }
+            unsigned char* o = out + 3 * x;
+            if (weight != 0) {
+                // (sum + weight / 2) / weight through 1 / weight in doubles
+                // (ReciprocalQuotient): the weight is below 2^24.
+                const double inverse = 1.0 / static_cast<double>(weight);
+                o[0] = ReciprocalQuotient(blue, weight, inverse);
+                o[1] = ReciprocalQuotient(green, weight, inverse);
+                o[2] = ReciprocalQuotient(red, weight, inverse);
+            } else {
+                // No colour under the pixel: black, as a cleared block holds.
+                o[0] = o[1] = o[2] = 0;
+            }
+            const long long total = totalWeights_[x];
+            const long long maskSum = static_cast<long long>(mask) + 255 * (total - insideWeights_[x]);
+            outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
+        }
+        return true;
+    }
+
+private:
+    bool SameTaps(const ScaleSpan& v) const {
+        return v.count == count_ && v.lead == lead_ && v.trail == trail_ &&
+               std::equal(allIndexes_.begin(), allIndexes_.end(), v.indexes);
+    }
+
+    void Prepare(const int32_t* table, const ScaleSpan& v) {
+        prepared_ = true;
+        suits_ = false;
+        count_ = v.count;
+        lead_ = v.lead;
+        trail_ = v.trail;
+        allIndexes_.assign(v.indexes, v.indexes + std::max(v.count, 0));
+        const int insideEnd = v.count - v.trail;
+        rowIndexes_.clear();
+        if (insideEnd > v.lead) rowIndexes_.assign(v.indexes + v.lead, v.indexes + insideEnd);
+        if (rowIndexes_.empty()) return;
+        sets_.clear();
+        tapSets_.clear();
+        tapStarts_.assign(hs_.size() + 1, 0);
+        totalWeights_.assign(hs_.size(), 0);
+        insideWeights_.assign(hs_.size(), 0);
+        columnBegin_ = INT_MAX;
+        columnEnd_ = INT_MIN;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            const int cBegin = h.lead, cEnd = h.count - h.trail;
+            // The shift of ReduceMaskedRow: 8 from 256 taps on.
+            if (static_cast<long long>(h.count - h.trail) * insideEnd >= 256) return;
+            tapStarts_[x] = tapSets_.size();
+            for (int c = cBegin; c < cEnd; ++c) {
+                auto set = std::find(sets_.begin(), sets_.end(), h.indexes[c]);
+                if (set == sets_.end()) {
+                    if (sets_.size() == kMaxSets) return;
+                    set = sets_.insert(sets_.end(), h.indexes[c]);
+                }
+                tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
+            }
+            long long total = 0, inside = 0;
+            for (int r = 0; r < v.count; ++r) {
+                const bool insideRow = r >= v.lead && r < insideEnd;
+                for (int c = 0; c < h.count; ++c) {
+                    const int32_t w = table[v.indexes[r] + h.indexes[c]];
+                    total += w;
+                    if (insideRow && c >= cBegin && c < cEnd) inside += w;
+                }
+            }
+            totalWeights_[x] = total;
+            insideWeights_[x] = inside;
+            if (cEnd > cBegin) {
+                columnBegin_ = std::min(columnBegin_, hFirst_[x] + cBegin);
+                columnEnd_ = std::max(columnEnd_, hFirst_[x] + cEnd);
+            }
+        }
+        tapStarts_[hs_.size()] = tapSets_.size();
+        if (columnEnd_ <= columnBegin_) columnBegin_ = columnEnd_ = 0;
+        const std::size_t rowCount = rowIndexes_.size();
+        setWeights_.resize(sets_.size() * rowCount);
+        for (std::size_t set = 0; set < sets_.size(); ++set) {
+            for (std::size_t r = 0; r < rowCount; ++r) setWeights_[set * rowCount + r] = table[rowIndexes_[r] + sets_[set]];
+        }
+        suits_ = true;
+    }
+
+    static constexpr std::size_t kMaxSets = 4;
+    const std::vector<ScaleSpan>& hs_;
+    const std::vector<int>& hFirst_;
+    bool prepared_ = false;
+    bool suits_ = false;
+    int count_ = 0, lead_ = 0, trail_ = 0;
+    std::vector<int32_t> allIndexes_;
+    std::vector<int32_t> rowIndexes_;
+    std::vector<int32_t> sets_;
+    std::vector<uint8_t> tapSets_;
+    std::vector<std::size_t> tapStarts_;
+    std::vector<long long> totalWeights_;
+    std::vector<long long> insideWeights_;
+    std::vector<int32_t> setWeights_;
+    int columnBegin_ = 0, columnEnd_ = 0;
+    std::vector<uint32_t> sums_;
+    std::vector<const unsigned char*> pixelRows_;
+    std::vector<const unsigned char*> maskRows_;
+};
+
 // The rows of the reduction of an opaque source for one band: the kernel's
 // spans with the weights of their taps, made anew when a row's vertical
 // taps differ from the last row's.
@@ -124,6 +301,10 @@ public:
         rows_.clear();
         for (int r = v.lead; r < v.count - v.trail; ++r) rows_.push_back(source.PixelRows()[vFirst + r]);
         if (!SameTaps(v)) Weigh(table, v);
+        if (byColumns_) {
+            ColumnRow(rowShift, out, outMask);
+            return;
+        }
         platform::simd::ReduceOpaqueRow(rows_.data(), static_cast<int>(rows_.size()), spans_.data(), spans_.size(),
                                         rowShift, rowShift, out, outMask);
     }
@@ -180,7 +361,90 @@ private:
             spans_[x] = {hFirst_[x] + h.lead, count, weights, shift};
         }
         weighed_ = true;
+        WeighByColumns(table);
     }
+
+    // Most scales weigh every column with one of a few weight sets (at a
+    // factor of 1/n the outer and the inner taps': two): when every pixel's
+    // sums are unshifted (exact in 32 bits), the rows are summed per column
+    // once for each set, and a pixel adds up its taps' column sums.  The
+    // sums are the same integers in another order.
+    void WeighByColumns(const int32_t* table) {
+        byColumns_ = false;
+        const std::size_t rowCount = rowIndexes_.size();
+        if (rowCount == 0) return;
+        sets_.clear();
+        tapSets_.clear();
+        tapStarts_.assign(hs_.size() + 1, 0);
+        spanWeights_.assign(hs_.size(), 0);
+        std::size_t bytes = 0;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            const platform::simd::ReduceSpan& span = spans_[x];
+            if (span.shift != 0) return;
+            tapStarts_[x] = tapSets_.size();
+            for (int c = 0; c < span.count; ++c) {
+                const int32_t index = h.indexes[h.lead + c];
+                auto set = std::find(sets_.begin(), sets_.end(), index);
+                if (set == sets_.end()) {
+                    if (sets_.size() == kMaxColumnSets) return;
+                    set = sets_.insert(sets_.end(), index);
+                }
+                tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
+            }
+            uint32_t weight = 0;
+            for (std::size_t k = 0; k < rowCount * static_cast<std::size_t>(span.count); ++k) {
+                weight += static_cast<uint32_t>(span.weights[k]);
+            }
+            spanWeights_[x] = weight;
+            if (span.count > 0) bytes = std::max(bytes, 3 * static_cast<std::size_t>(span.first + span.count));
+        }
+        tapStarts_[hs_.size()] = tapSets_.size();
+        setWeights_.resize(sets_.size() * rowCount);
+        for (std::size_t set = 0; set < sets_.size(); ++set) {
+            for (std::size_t r = 0; r < rowCount; ++r) setWeights_[set * rowCount + r] = table[rowIndexes_[r] + sets_[set]];
+        }
+        columnBytes_ = bytes;
+        columnSums_.resize(sets_.size() * bytes);
+        byColumns_ = true;
+    }
+
+    void ColumnRow(bool opaqueMask, unsigned char* out, unsigned char* outMask) {
+        uint32_t* sums[kMaxColumnSets] = {};
+        for (std::size_t set = 0; set < sets_.size(); ++set) sums[set] = columnSums_.data() + set * columnBytes_;
+        platform::simd::WeighColumns(rows_.data(), static_cast<int>(rows_.size()), setWeights_.data(),
+                                     static_cast<int>(sets_.size()), columnBytes_, sums);
+        uint32_t lastWeight = 0;
+        double inverse = 0.0;
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const uint32_t weight = spanWeights_[x];
+            unsigned char* o = out + 3 * x;
+            outMask[x] = opaqueMask || weight != 0 ? 0 : 255;
+            if (weight == 0) {
+                o[0] = o[1] = o[2] = 0;
+                continue;
+            }
+            const std::size_t at = 3 * static_cast<std::size_t>(spans_[x].first);
+            uint32_t blue = 0, green = 0, red = 0;
+            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
+                const uint32_t* column = sums[tapSets_[k]] + at + 3 * c;
+                blue += column[0];
+                green += column[1];
+                red += column[2];
+            }
+            // (sum + weight / 2) / weight through 1 / weight in doubles
+            // (ReciprocalQuotient): the weight is below 2^24.
+            if (weight != lastWeight) {
+                lastWeight = weight;
+                inverse = 1.0 / static_cast<double>(weight);
+            }
+            o[0] = ReciprocalQuotient(blue, weight, inverse);
+            o[1] = ReciprocalQuotient(green, weight, inverse);
+            o[2] = ReciprocalQuotient(red, weight, inverse);
+        }
+    }
+
+    static constexpr std::size_t kMaxColumnSets = 4;
 
     const std::vector<ScaleSpan>& hs_;
     const std::vector<int>& hFirst_;
@@ -190,6 +454,117 @@ private:
     std::vector<int32_t> weights_;
     int insideEnd_ = 0;
     bool weighed_ = false;
+    // The column sums' way (WeighByColumns): the weight sets' column weight
+    // indexes, each pixel's taps' sets (tapStarts_[x] .. tapStarts_[x + 1]),
+    // its weight sum, the sets' row weights and the sums of a row.
+    bool byColumns_ = false;
+    std::vector<int32_t> sets_;
+    std::vector<uint8_t> tapSets_;
+    std::vector<std::size_t> tapStarts_;
+    std::vector<uint32_t> spanWeights_;
+    std::vector<int32_t> setWeights_;
+    std::vector<uint32_t> columnSums_;
+    std::size_t columnBytes_ = 0;
+};
+
+// Whether some mask byte of columns 0 .. width - 1 of rows first .. last - 1
+// is not 0.
+bool MaskBytesInRows(const PDibBlock& block, int width, int first, int last) {
+    for (int y = first; y < last; ++y) {
+        if (platform::simd::SummariseBytes(block.MaskRows()[y], static_cast<std::size_t>(width)).any != 0) return true;
+    }
+    return false;
+}
+
+// The sharpening cross that follows the reduction: centre 1 + 4a, sides
+// -a, a = (2 - fx - fy) / 8, in 1/65536.
+class ReductionCross {
+public:
+    ReductionCross(double factorX, double factorY) {
+        const double a = (2 - factorX - factorY) * 0.125;
+        centre_ = static_cast<long long>(std::clamp(65536 * (1 + 4 * a), -1e15, 1e15));
+        side_ = static_cast<long long>(std::clamp(65536 * -a, -1e15, 1e15));
+        // Weights small enough for the kernel's 32-bit sums (any reduction's:
+        // a lies in 0 .. 0.25 for factors in 0 .. 1).
+        weightsFit_ = std::llabs(centre_) <= (1 << 21) && std::llabs(side_) <= (1 << 20);
+    }
+
+    // Sharpens the pixels of `out` (a copy of cur) from the unsharpened row
+    // cur and its neighbours prev (below) and next (above), null at the
+    // picture's edge; a pixel with mask 255 stays, a neighbour missing or
+    // with mask 255 counts as the pixel itself.
+    void Row(const unsigned char* prev, const unsigned char* prevM, const unsigned char* cur,
+             const unsigned char* curM, const unsigned char* next, const unsigned char* nextM, int width,
+             unsigned char* out) const {
+        // A row whose pixels and their neighbours above and below are all
+        // present: its inner pixels go through the vector kernel.
+        if (weightsFit_ && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
+            Present(prevM, width) && Present(nextM, width)) {
+            platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre_),
+                                            static_cast<int32_t>(side_), out + 3,
+                                            3 * static_cast<std::size_t>(width - 2));
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, 0);
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, width - 1);
+            return;
+        }
+        // Otherwise the runs of inner pixels whose four neighbours are all
+        // there (no mask 255) go through the vector kernel, which then reads
+        // exactly the neighbours the rule below would, and the rest pixel
+        // by pixel.
+        const bool runs = weightsFit_ && prev != nullptr && next != nullptr;
+        int x = 0;
+        while (x < width) {
+            if (runs && x > 0 && x + 1 < width) {
+                int end = x;
+                while (end + 1 < width && curM[end] != 255 && curM[end - 1] != 255 && curM[end + 1] != 255 &&
+                       prevM[end] != 255 && nextM[end] != 255) {
+                    ++end;
+                }
+                if (end - x >= kShortestRun) {
+                    platform::simd::SharpenCrossRow(prev + 3 * x, cur + 3 * x, next + 3 * x,
+                                                    static_cast<int32_t>(centre_), static_cast<int32_t>(side_),
+                                                    out + 3 * x, 3 * static_cast<std::size_t>(end - x));
+                    x = end;
+                    continue;
+                }
+                for (; x < end; ++x) Pixel(prev, prevM, cur, curM, next, nextM, width, out, x);
+                if (x >= width) break;
+            }
+            Pixel(prev, prevM, cur, curM, next, nextM, width, out, x);
+            ++x;
+        }
+    }
+
+private:
+    // Runs shorter than this go pixel by pixel (the kernel's call and tail
+    // cost more than they save).
+    static constexpr int kShortestRun = 8;
+
+    // Pixel x by the rule: a pixel with mask 255 stays, a neighbour outside
+    // the row or with mask 255 counts as the pixel itself.
+    void Pixel(const unsigned char* prev, const unsigned char* prevM, const unsigned char* cur,
+               const unsigned char* curM, const unsigned char* next, const unsigned char* nextM, int width,
+               unsigned char* out, int x) const {
+        if (curM[x] == 255) return;
+        const unsigned char* self = cur + 3 * x;
+        const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
+        const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
+        const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
+        const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
+        for (int ch = 0; ch < 3; ++ch) {
+            const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
+            out[3 * x + ch] = ClampByte((sum * side_ + self[ch] * centre_) >> 16);
+        }
+    }
+
+    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
+    static bool Present(const unsigned char* mask, int count) {
+        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
+    }
+
+    long long centre_ = 0;
+    long long side_ = 0;
+    bool weightsFit_ = false;
 };
 
 // Rows of an intermediate or padded buffer (pool memory: the enlargement
@@ -392,115 +767,81 @@ void CResamplingFilter::SetScaledGeometry(int outputWidth, int outputHeight) {
 
 bool CResamplingFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
     if (m_dFactorX > 1 || m_dFactorY > 1) return CubicEnlarge(source, output);
-    const bool reduced = GaussReduce(source, output);
-    const bool sharpened = reduced && ReductionSharpen(output);
-    return reduced && sharpened;
+    return ReduceAndSharpen(source, output);
 }
 
-bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
+bool CResamplingFilter::SourceHasMask(const PDibBlock& source) const {
+    if (&source == m_pScannedSource) return m_bScannedSourceHasMask;
     const int sw = std::min(m_nSourceWidth, source.Width());
     const int sh = std::min(m_nSourceHeight, source.Height());
-    // Some mask byte not 0: the rows are looked at in bands side by side;
-    // a band ends early once any band has found one.
+    // The rows are looked at in bands side by side; a band ends early once
+    // any band has found a mask byte not 0.
     std::atomic<bool> found{false};
     if (sw > 0) {
         rowbands::Run(sh, 64, [&](int first, int last) {
-            for (int y = first; y < last && !found.load(std::memory_order_relaxed); ++y) {
-                if (platform::simd::SummariseBytes(source.MaskRows()[y], static_cast<std::size_t>(sw)).any != 0) {
-                    found.store(true, std::memory_order_relaxed);
-                }
+            if (!found.load(std::memory_order_relaxed) && MaskBytesInRows(source, sw, first, last)) {
+                found.store(true, std::memory_order_relaxed);
             }
         });
     }
-    const bool hasMask = found.load();
+    return found.load();
+}
+
+bool CResamplingFilter::ReduceAndSharpen(PDibBlock& source, PDibBlock& output) {
+    const bool hasMask = SourceHasMask(source);
     const int outWidth = std::min(static_cast<int>(m_horizontalSpans.size()), output.Width());
     const int outHeight = std::min(static_cast<int>(m_verticalSpans.size()), output.Height());
+    if (outWidth <= 0 || outHeight <= 0) return true;
     const int maskStride = PDibBlock::Stride(std::max(m_nSourceWidth, 1), 1);
     std::vector<int> hFirst(static_cast<std::size_t>(m_horizontalSpans.size()));
     for (std::size_t i = 0; i < hFirst.size(); ++i) hFirst[i] = m_horizontalSpans[i].maskOffset;
     const std::vector<ScaleSpan> hs(m_horizontalSpans.begin(), m_horizontalSpans.begin() + outWidth);
     const int32_t* table = GaussWeightTable();
     const bool opaqueRowShift = m_bOpaqueRowShift && !hasMask;
+    const ReductionCross cross(m_dFactorX, m_dFactorY);
+    // The sharpened rows go to the output; the unsharpened ones a row reads
+    // (itself and its neighbours above and below) are kept by each band in
+    // three rows of its own, the band's edge rows reduced by both bands
+    // that meet there.  So a row goes through reduction, sharpening and the
+    // copy to the caller while it is in the cache, with no pass waiting for
+    // another.
+    const RowCopy* copyOut = m_pCopyOut;
     const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
-        // An opaque source's rows go to the vector kernel with the weights
-        // of every tap; rows of the same vertical taps (every row but the
-        // edges' at a factor of 1/n) share them.
         OpaqueReduction opaque(hs, hFirst);
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
+        MaskedColumnReduction masked(hs, hFirst);
+        const std::size_t pixelBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 3));
+        const std::size_t maskBytes = static_cast<std::size_t>(PDibBlock::Stride(outWidth, 1));
+        std::vector<unsigned char> window(3 * (pixelBytes + maskBytes));
+        auto pixels = [&](int y) { return window.data() + static_cast<std::size_t>(y % 3) * pixelBytes; };
+        auto masks = [&](int y) { return window.data() + 3 * pixelBytes + static_cast<std::size_t>(y % 3) * maskBytes; };
+        auto reduce = [&](int y) {
             const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
             const int vFirst = SpanFirst(v, maskStride);
+            if (hasMask) {
+                if (!masked.Row(table, v, vFirst, source, pixels(y), masks(y))) {
+                    ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, pixels(y), masks(y));
+                }
+            } else {
+                opaque.Row(table, v, vFirst, source, opaqueRowShift, pixels(y), masks(y));
+            }
+        };
+        if (band.Stopped()) return;
+        if (band.first > 0) reduce(band.first - 1);
+        reduce(band.first);
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
+            if (y + 1 < outHeight) reduce(y + 1);
             unsigned char* out = output.PixelRows()[y];
             unsigned char* outMask = output.MaskRows()[y];
-            if (hasMask) {
-                ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, out, outMask);
-            } else {
-                opaque.Row(table, v, vFirst, source, opaqueRowShift, out, outMask);
-            }
+            std::memcpy(out, pixels(y), 3 * static_cast<std::size_t>(outWidth));
+            std::memcpy(outMask, masks(y), static_cast<std::size_t>(outWidth));
+            cross.Row(y > 0 ? pixels(y - 1) : nullptr, y > 0 ? masks(y - 1) : nullptr, pixels(y), masks(y),
+                      y + 1 < outHeight ? pixels(y + 1) : nullptr, y + 1 < outHeight ? masks(y + 1) : nullptr,
+                      outWidth, out);
+            if (copyOut != nullptr) copyOut->Row(output, y);
         }
     });
-    return outcome == rowbands::Outcome::kDone;
-}
-
-bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
-    const double a = (2 - m_dFactorX - m_dFactorY) * 0.125;
-    const long long centre = static_cast<long long>(std::clamp(65536 * (1 + 4 * a), -1e15, 1e15));
-    const long long side = static_cast<long long>(std::clamp(65536 * -a, -1e15, 1e15));
-    const int width = std::min(m_geoOutput.width, output.Width());
-    const int height = std::min(m_geoOutput.height, output.Height());
-    if (width <= 0 || height <= 0) return true;
-    // Weights small enough for the kernel's 32-bit sums (any reduction's:
-    // a lies in 0 .. 0.25 for factors in 0 .. 1).
-    const bool weightsFit = std::llabs(centre) <= (1 << 21) && std::llabs(side) <= (1 << 20);
-    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
-    auto Present = [](const unsigned char* mask, int count) {
-        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
-    };
-    // The unsharpened rows, so that every pixel reads its neighbours before
-    // they change; copied whole before any row is sharpened.
-    PDibBlock copy(width, height, true, true, PDibBlock::Start::kUnset);
-    const auto copied = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            std::memcpy(copy.PixelRows()[y], output.PixelRows()[y], 3 * static_cast<std::size_t>(width));
-            std::memcpy(copy.MaskRows()[y], output.MaskRows()[y], static_cast<std::size_t>(width));
-        }
-    });
-    if (copied != rowbands::Outcome::kDone) return false;
-    const auto outcome = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
-        for (int y = band.first; y < band.last; ++y) {
-            if (band.Stopped()) return;
-            const unsigned char* cur = copy.PixelRows()[y];
-            const unsigned char* curM = copy.MaskRows()[y];
-            const unsigned char* prev = y > 0 ? copy.PixelRows()[y - 1] : nullptr;
-            const unsigned char* prevM = y > 0 ? copy.MaskRows()[y - 1] : nullptr;
-            const unsigned char* next = y + 1 < height ? copy.PixelRows()[y + 1] : nullptr;
-            const unsigned char* nextM = y + 1 < height ? copy.MaskRows()[y + 1] : nullptr;
-            unsigned char* out = output.PixelRows()[y];
-            // A row whose pixels and their neighbours above and below are all
-            // present: its inner pixels go through the vector kernel.
-            int innerEnd = -1;
-            if (weightsFit && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
-                Present(prevM, width) && Present(nextM, width)) {
-                platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre),
-                                                static_cast<int32_t>(side), out + 3,
-                                                3 * static_cast<std::size_t>(width - 2));
-                innerEnd = width - 1;
-            }
-            for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
-                if (curM[x] == 255) continue;
-                const unsigned char* self = cur + 3 * x;
-                const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
-                const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
-                const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
-                const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
-                    out[3 * x + ch] = ClampByte((sum * side + self[ch] * centre) >> 16);
-                }
-            }
-        }
-    });
+    m_bCopiedInBands = copyOut != nullptr && outcome == rowbands::Outcome::kDone;
     return outcome == rowbands::Outcome::kDone;
 }
 
@@ -588,16 +929,32 @@ bool CResamplingFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
     }
 }
 
+void CResamplingFilter::RowCopy::Row(const PDibBlock& result, int y) const {
+    if (y < srcY || y >= srcY + height) return;
+    const int to = destY + y - srcY;
+    if (rows != nullptr) {
+        std::memcpy(rows[to] + 3 * destX, result.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
+    }
+    if (maskRows != nullptr) {
+        std::memcpy(maskRows[to] + destX, result.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
+    }
+}
+
 HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height,
                                           unsigned char** rows, unsigned char** maskRows) {
     bool ok = true;
+    bool copied = false;
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         try {
             m_pWork1.reset();
             // The result is written whole by a computation that completes;
-            // every other way it is cleared below.
+            // every other way it is cleared below.  Work block 1 is cleared
+            // by the pull, chunk by chunk.
             PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height, PDibBlock::Start::kUnset);
-            PrepareWorkBlocks(m_nSourceWidth, m_nSourceHeight, 0, 0);
+            if (m_nSourceWidth > 0 && m_nSourceHeight > 0) {
+                m_pWork1 = std::make_unique<PDibBlock>(m_nSourceWidth, m_nSourceHeight, true, true,
+                                                       PDibBlock::Start::kUnset);
+            }
         } catch (const std::bad_alloc&) {
             m_pWork1.reset();
             m_pWork2.reset();
@@ -614,13 +971,33 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
             } else if (!m_pWork1) {
                 ok = false;
             } else {
-                // Work block 1 is new at every computation, so it is cleared
-                // already.  A source that draws on several threads draws it
-                // in row bands; its answer is not looked at either way.
-                PullFromSource(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
-                               m_pWork1->MaskRows());
-                ok = ResampleGuarded(*m_pWork1, *m_pWork2);
+                // Work block 1 is new at every computation, at exactly the
+                // source size.  A source that draws on several threads draws
+                // it in row bands; its answer is not looked at either way.
+                // Each chunk's mask is looked at as it comes in.
+                PDibBlock& source = *m_pWork1;
+                std::atomic<bool> maskFound{false};
+                PullWholeIntoBlock(source, source.Width(), source.Height(), [&](int first, int last) {
+                    if (!maskFound.load(std::memory_order_relaxed) &&
+                        MaskBytesInRows(source, source.Width(), first, last)) {
+                        maskFound.store(true, std::memory_order_relaxed);
+                    }
+                });
+                m_pScannedSource = &source;
+                m_bScannedSourceHasMask = maskFound.load();
+                // An asked rectangle inside the result is copied out by the
+                // reduction's bands, each row as soon as it is done.
+                const RowCopy copy{destX, destY, srcX, srcY, width, height, rows, maskRows};
+                const bool copyInBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 &&
+                                         height > 0 && srcX + width <= m_geoOutput.width &&
+                                         srcY + height <= m_geoOutput.height;
+                m_pCopyOut = copyInBands ? &copy : nullptr;
+                m_bCopiedInBands = false;
+                ok = ResampleGuarded(source, *m_pWork2);
+                m_pCopyOut = nullptr;
+                m_pScannedSource = nullptr;
                 computed = ok;
+                copied = ok && copyInBands && m_bCopiedInBands;
             }
             if (computed) {
                 m_pWork2->ClearOutside(m_geoOutput.width, m_geoOutput.height);
@@ -632,8 +1009,9 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
     // Only the result is kept between computations.
     m_pWork1.reset();
 
-    if (m_pWork2 && !CopyOutOfBlock(*m_pWork2, m_pWork2->Width(), m_pWork2->Height(), destX, destY, srcX, srcY, width,
-                                    height, rows, maskRows))
+    if (!copied && m_pWork2 &&
+        !CopyOutOfBlock(*m_pWork2, m_pWork2->Width(), m_pWork2->Height(), destX, destY, srcX, srcY, width, height,
+                        rows, maskRows))
         ok = false;
     return FinishPull(ok);
 }

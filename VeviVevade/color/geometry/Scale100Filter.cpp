@@ -7,7 +7,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/ParameterTable.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/Scale100Filter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/ParameterTable.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/ScaleFilter.h"
 
 namespace {
 
@@ -186,9 +186,7 @@ bool CScaleFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
         }
         return true;
     }
-    const bool reduced = GaussReduce(source, output);
-    const bool sharpened = reduced && ReductionSharpen(output);
-    return reduced && sharpened;
+    return ReduceAndSharpen(source, output);
 }
 
 bool CScaleFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {

@@ -219,6 +219,44 @@ TEST(FilterKernels, EveryLevelSharpensAsTheReference) {
     }
 }
 
+TEST(FilterKernels, EveryLevelWeighsColumnsAsTheReference) {
+    // Up to 255 taps of the heaviest weight over bytes of 255 (the largest
+    // sums the reduction hands over), and lengths around the vector width.
+    std::mt19937 random(5);
+    for (int rowCount : {1, 4, 15}) {
+        for (size_t n : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{301}}) {
+            std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(rowCount), std::vector<uint8_t>(n));
+            std::vector<const uint8_t*> rowPointers;
+            for (auto& row : rows) {
+                for (size_t i = 0; i < n; ++i) row[i] = i % 3 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+                rowPointers.push_back(row.data());
+            }
+            const int sets = 3;
+            std::vector<int32_t> weights(static_cast<size_t>(sets * rowCount));
+            for (size_t k = 0; k < weights.size(); ++k) weights[k] = k % 4 == 0 ? 65535 : static_cast<int32_t>(random() % 65536);
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                std::vector<std::vector<uint32_t>> sums(sets, std::vector<uint32_t>(n + 1, 0xABCD));
+                uint32_t* sumPointers[sets] = {sums[0].data(), sums[1].data(), sums[2].data()};
+                platform::simd::WeighColumns(rowPointers.data(), rowCount, weights.data(), sets, n, sumPointers);
+                for (int set = 0; set < sets; ++set) {
+                    for (size_t b = 0; b < n; ++b) {
+                        uint64_t expected = 0;
+                        for (int r = 0; r < rowCount; ++r) {
+                            expected += static_cast<uint64_t>(weights[static_cast<size_t>(set * rowCount + r)]) *
+                                        rows[static_cast<size_t>(r)][b];
+                        }
+                        ASSERT_EQ(sums[static_cast<size_t>(set)][b], expected)
+                            << "level " << static_cast<int>(isa) << ", rows " << rowCount << ", n " << n << ", set "
+                            << set << ", byte " << b;
+                    }
+                    EXPECT_EQ(sums[static_cast<size_t>(set)][n], 0xABCDu);
+                }
+            }
+        }
+    }
+}
+
 TEST(FilterKernels, TheFastestLevelRunsByDefault) {
     EXPECT_EQ(platform::simd::ActiveFilterIsa(), platform::simd::SupportedFilterIsas().back());
 }

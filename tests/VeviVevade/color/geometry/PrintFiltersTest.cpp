@@ -11,7 +11,7 @@
 #include "VeviVevade/color/chain/FilterChain.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/ScaleFilter.h"
 #include "tests/VeviVevade/color/geometry/GeometryLineSupport.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 

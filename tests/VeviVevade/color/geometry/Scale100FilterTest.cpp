@@ -280,6 +280,70 @@ TEST(Scale100Filter, StopsAndMissingSourcesGiveAnAbsentPictureAndAnotherTry) {
     for (unsigned char m : out.mask) ASSERT_EQ(m, 255);
 }
 
+// A picture tall enough for many row bands (each band reduces the rows at
+// its edges again for its sharpening), pulled from a source that draws on
+// several threads and from one that does not; the first computation serves
+// an inner rectangle at an offset, which the bands copy out as they go.
+TEST(Scale100Filter, RowBandsOfATallPictureMatchThePlainReference) {
+    // Masks: none, random levels with a fifth absent, and a present picture
+    // with an absent disc and a few partly present pixels (long runs of
+    // present pixels beside absent ones).
+    for (bool shares : {false, true}) {
+        for (int maskKind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "shares " << shares << " mask " << maskKind);
+            Threads scoped(4);
+            RowPicture in(600, 620);
+            in.Randomize(shares ? 11u : 12u, maskKind == 1);
+            if (maskKind == 2) {
+                for (int y = 0; y < in.height; ++y) {
+                    for (int x = 0; x < in.width; ++x) {
+                        const int dx = x - 250, dy = y - 300;
+                        if (dx * dx + dy * dy < 150 * 150) in.Mask(x, y) = 255;
+                        if ((x * 7 + y * 13) % 97 == 0) in.Mask(x, y) = 128;
+                    }
+                }
+            }
+            Line<CScale100Filter> line(in, Percent(50, 50));
+            line.source.shares = shares;
+            int width = 0, height = 0, hx, hy, ow, oh;
+            line.filter->GetPictureInfo(&width, &height, &hx, &hy, &ow, &oh);
+            RowPicture expected(width, height);
+            int anchorX = 0, anchorY = 0;
+            scaleref::Reduce(in, expected, 0, 0, line.filter->FactorX(), line.filter->FactorY(), {}, &anchorX,
+                             &anchorY);
+
+            const int w = width / 2, h = height / 2, x0 = width / 4, y0 = height / 3;
+            RowPicture part(w + 2, h + 3, 5, 5);
+            ASSERT_EQ(line.filter->Blit(2, 3, x0, y0, w, h, part.Rows(), part.MaskRows()), S_OK);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    ASSERT_TRUE(std::equal(part.Pixel(x + 2, y + 3), part.Pixel(x + 2, y + 3) + 3,
+                                           expected.Pixel(x0 + x, y0 + y)))
+                        << x << "," << y;
+                    ASSERT_EQ(part.Mask(x + 2, y + 3), expected.Mask(x0 + x, y0 + y)) << x << "," << y;
+                }
+            }
+            EXPECT_EQ(part.Mask(1, 3), 5);  // nothing outside the rectangle
+            EXPECT_EQ(part.Mask(2, 2), 5);
+            const Scaled whole = line.Pull();
+            ASSERT_EQ(whole.hr, S_OK);
+            ASSERT_EQ(FirstDifference(expected, *whole.out), "");
+            EXPECT_EQ(line.source.sharedPulls > 0, shares);
+            EXPECT_FALSE(line.source.sharedRulesBroken);
+
+            // A source that draws nothing gives an absent picture, though
+            // the memory of the last pull's blocks is used again.
+            line.filter->StopBlit(true);
+            EXPECT_EQ(line.Pull().hr, S_FALSE);
+            line.filter->StopBlit(false);
+            line.source.drawNothing = true;
+            const Scaled none = line.Pull();
+            ASSERT_EQ(none.hr, S_OK);
+            for (unsigned char m : none.out->mask) ASSERT_EQ(m, 255);
+        }
+    }
+}
+
 // The filter against the plain reference over random pictures and masks,
 // whole and in pulled rectangles, with one thread and with several.
 struct ReferenceCase {

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/Scale100Filter.h"
+#include "VeviVevade/color/geometry/ScaleFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FakePictures.h"
 #include "tests/VeviVevade/support/FilterHolder.h"

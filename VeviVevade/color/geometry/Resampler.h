@@ -1,10 +1,8 @@
 #pragma once
-// The scaling filters and the resampler they share.
-//
-// CScale100Filter ("QVFilter.Scale100") scales by a horizontal and a vertical
-// percentage; CScaleFilter ("QVFilter.Scale") scales into a maximum box.
-// Both compute the whole scaled picture once per change into work block 2
-// and copy every asked rectangle out of it.
+// The resampler the two scaling filters share (Scale100Filter.h scales by
+// percentages, ScaleFilter.h into a maximum box): both compute the whole
+// scaled picture once per change into work block 2 and copy every asked
+// rectangle out of it.
 //
 // The resampler has two methods, chosen by the scale factors:
 //   - reduction (both factors at most 1): each output pixel is a Gaussian
@@ -14,8 +12,9 @@
 //   - enlargement (a factor above 1): separable cubic convolution (Keys,
 //     a = -0.5), positions in fiftieths, 12-bit weights, colours weighted
 //     by opacity.
-// Threads: the reduction's output rows, the sharpening rows and both
-// enlargement passes run in row bands; the bytes do not depend on it.
+// Threads: the pull of the source, the reduction with its sharpening (one
+// pass) and both enlargement passes run in row bands; the bytes do not
+// depend on it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,8 +72,12 @@ public:
     // Reduction or enlargement of work block 1 into work block 2 (output
     // size = the output geometry's); true when complete.
     virtual bool ResampleBlock(PDibBlock& source, PDibBlock& output);
-    bool GaussReduce(PDibBlock& source, PDibBlock& output);
-    bool ReductionSharpen(PDibBlock& output);
+    // The Gaussian reduction and its sharpening cross, in one pass of row
+    // bands: each band reduces its rows (and the row on either side of
+    // them) into a window of three rows and sharpens from there into the
+    // output, copying each finished row to the asked rectangle when Blit
+    // handed one over.
+    bool ReduceAndSharpen(PDibBlock& source, PDibBlock& output);
     bool CubicEnlarge(PDibBlock& source, PDibBlock& output);
 
     // State the tests read.
@@ -108,6 +111,18 @@ protected:
     // incomplete (the box filter also logs it).
     virtual bool ResampleGuarded(PDibBlock& source, PDibBlock& output);
 
+    // Whether some mask byte of the source block is not 0: looked at by the
+    // pull as the rows come in (for the block it pulled), else on its own.
+    bool SourceHasMask(const PDibBlock& source) const;
+
+    // The rectangle a Blit asked for, copied row by row out of the result.
+    struct RowCopy {
+        int destX, destY, srcX, srcY, width, height;
+        unsigned char** rows;
+        unsigned char** maskRows;
+        void Row(const PDibBlock& result, int y) const;
+    };
+
     double m_dFactorX = 1.0;
     double m_dFactorY = 1.0;
     std::vector<ScaleSpan> m_horizontalSpans;
@@ -119,94 +134,11 @@ protected:
     int m_nAnchorY = 0;
     std::vector<int32_t> m_horizontalIndexes;
     std::vector<int32_t> m_verticalIndexes;
-};
-
-// "QVFilter.Scale100": scales by percentages.
-class CScale100Filter : public CResamplingFilter {
-public:
-    CScale100Filter();
-
-    struct Params {
-        bool keepProportions;
-        bool allowEnlarge;
-        int32_t horizontalProz;
-        int32_t verticalProz;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-
-    bool IsParamChanged() override;
-    void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
-    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
-                                                                         double scale) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-    // Factors, output geometry and spans from the accepted set and input.
-    void ComputeScaleGeometry();
-
-    const Params& Current() const { return m_current; }
-    const Params& Accepted() const { return m_accepted; }
-
-private:
-    // The factors of the accepted set after the enlargement and proportion
-    // rules.
-    void AcceptedFactors(double& fx, double& fy) const;
-
-    Params m_current{true, true, 100, 100};
-    // Starts as the current set, so the first maximum passes unchanged.
-    Params m_accepted{true, true, 100, 100};
-};
-
-// "QVFilter.Scale": scales into a maximum box.
-class CScaleFilter : public CResamplingFilter {
-public:
-    CScaleFilter();
-
-    struct Params {
-        bool keepProportions;
-        bool allowEnlarge;
-        bool keepProportions2;  // turn the box to the picture's orientation
-        int32_t maxHorizontalSize;
-        int32_t maxVerticalSize;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-
-    bool IsParamChanged() override;
-    void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
-    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
-                                                                         double ratio) override;
-    HRESULT STDMETHODCALLTYPE SetScaleFactor(double factor) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-    bool ResampleBlock(PDibBlock& source, PDibBlock& output) override;
-    void ComputeScaleGeometry();
-
-    const Params& Current() const { return m_current; }
-    const Params& Accepted() const { return m_accepted; }
-    bool ScaleThrough() const { return m_bScaleThrough; }
-    int BoxWidth() const { return m_nBoxWidth; }
-    int BoxHeight() const { return m_nBoxHeight; }
-
-protected:
-    bool ResampleGuarded(PDibBlock& source, PDibBlock& output) override;
-
-private:
-    Params m_current{true, false, false, 100, 100};
-    // The sizes start unset, so a new filter reports a change first.
-    Params m_accepted{true, false, false, -1, -1};
-    bool m_bScaleThrough = false;
-    // The accepted box as the last geometry turned it.
-    int m_nBoxWidth = -1;
-    int m_nBoxHeight = -1;
+    // During a computation of Blit: the pulled block and what its pull found
+    // in its mask, and the rectangle to copy out as the rows are done (null
+    // when it does not lie inside the result); whether the rows were copied.
+    const PDibBlock* m_pScannedSource = nullptr;
+    bool m_bScannedSourceHasMask = false;
+    const RowCopy* m_pCopyOut = nullptr;
+    bool m_bCopiedInBands = false;
 };
