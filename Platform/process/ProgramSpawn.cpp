@@ -1,6 +1,7 @@
 #include "Platform/process/ProgramSpawn.h"
 
 #include <fcntl.h>
+#include <initializer_list>
 #include <signal.h>
 #include <spawn.h>
 
