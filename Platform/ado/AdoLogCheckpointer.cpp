@@ -43,7 +43,18 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
             }
         }
         failed = checkpointer->m_failed;
-        if (!failed) checkpointer->m_wanted = true;
+        if (!failed) {
+            // A passive checkpoint beside a writer that goes on committing
+            // seldom ends with the whole log copied, so the log does not
+            // restart and every commit past the bound would ask again: a
+            // checkpoint (and its two syncs) after nearly every write.  The
+            // next one is asked for when the log has grown by the bound
+            // again, or has restarted and reached it.
+            const int since = frames - checkpointer->m_requestedAt;
+            if (since > 0 && since < kLogFrames) return SQLITE_OK;
+            checkpointer->m_requestedAt = frames;
+            checkpointer->m_wanted = true;
+        }
     }
     if (failed) {
         // As SQLite's own hook does; the commit stands whatever it answers.

@@ -50,6 +50,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_wanted = false;   // a checkpoint is due
+    int m_requestedAt = 0;   // the log's frames when one was last asked for
     bool m_stop = false;
     bool m_failed = false;   // the thread cannot checkpoint: the commits do
     int m_checkpoints = 0;

@@ -301,7 +301,12 @@ private:
         auto* thread = static_cast<PeerCheckpointThread*>(self);
         if (frames < 1000) return SQLITE_OK;
         {
+            // As the server's checkpointer: asked again only when the log
+            // has grown by the bound, or restarted and reached it.
             std::lock_guard lock(thread->m_mutex);
+            const int since = frames - thread->m_requestedAt;
+            if (since > 0 && since < 1000) return SQLITE_OK;
+            thread->m_requestedAt = frames;
             thread->m_wanted = true;
         }
         thread->m_wake.notify_one();
@@ -330,6 +335,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_wanted = false;
+    int m_requestedAt = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

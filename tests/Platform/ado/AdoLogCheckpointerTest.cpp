@@ -45,6 +45,33 @@ TEST(AdoLogCheckpointerTest, TheThreadCopiesAFullLogAndTheLastCloseFoldsIt) {
     EXPECT_EQ(Scalar(reopened, "SELECT sum(length(b)) FROM t").integer, 1100 * 4000 + 10);
 }
 
+TEST(AdoLogCheckpointerTest, ALogThatCannotRestartIsCheckpointedOncePerFill) {
+    // A reader's snapshot keeps every checkpoint from copying the whole log,
+    // so the log never restarts and each commit leaves it past the bound.
+    testsupport::TempFolder folder;
+    const std::string path = folder / "busy.db";
+    Catalog catalog;
+    Connection connection;
+    ASSERT_EQ(catalog.Create(path, connection), S_OK) << TakeErrorDescription();
+    connection.CheckpointInBackground();
+    ASSERT_EQ(connection.Execute("CREATE TABLE t (a INTEGER, b BLOB)"), S_OK);
+    Connection reader;
+    ASSERT_EQ(reader.Open(path), S_OK) << TakeErrorDescription();
+    ASSERT_EQ(reader.Execute("BEGIN"), S_OK);
+    EXPECT_EQ(Scalar(reader, "SELECT count(*) FROM t").integer, 0);
+    ASSERT_EQ(connection.Execute(kFillTheLog), S_OK) << TakeErrorDescription();
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(connection.Execute("INSERT INTO t VALUES (1, zeroblob(10))"), S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (connection.BackgroundCheckpoints() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // 1,100 pages, then 400 commits of a page or two: the log reached the
+    // bound once.  Asking at every commit past it ran hundreds.
+    EXPECT_GE(connection.BackgroundCheckpoints(), 1);
+    EXPECT_LE(connection.BackgroundCheckpoints(), 2);
+    ASSERT_EQ(reader.Execute("COMMIT"), S_OK);
+}
+
 TEST(AdoLogCheckpointerTest, OnlyAWritableLogIsTakenOver) {
     Connection memory;
     ASSERT_EQ(memory.OpenInMemory(), S_OK);
