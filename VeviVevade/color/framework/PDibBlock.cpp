@@ -135,3 +135,14 @@ void PDibBlock::Clear() {
     clear(m_pPictureHeader, 3, 0);
     clear(m_pMaskHeader, 1, 255);
 }
+
+void BlockRowCopy::Row(const PDibBlock& block, int y) const {
+    if (y < srcY || y >= srcY + height) return;
+    const int to = destY + y - srcY;
+    if (rows != nullptr) {
+        std::memcpy(rows[to] + 3 * destX, block.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
+    }
+    if (maskRows != nullptr) {
+        std::memcpy(maskRows[to] + destX, block.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
+    }
+}

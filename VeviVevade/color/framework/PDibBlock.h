@@ -68,3 +68,16 @@ private:
     unsigned char* m_pPictureHeader = nullptr;
     unsigned char* m_pMaskHeader = nullptr;
 };
+
+// Where the rows of a result block go besides the block: the rectangle
+// (srcX, srcY, width x height) of the block into a caller's rows at (destX,
+// destY), a row at a time as soon as it is computed (while it is in the
+// cache).  Rows or mask rows may be null.
+struct BlockRowCopy {
+    int destX, destY, srcX, srcY, width, height;
+    unsigned char** rows;
+    unsigned char** maskRows;
+
+    // Copies the part of the block's row y that falls in the rectangle.
+    void Row(const PDibBlock& block, int y) const;
+};

@@ -14,6 +14,17 @@
 
 namespace {
 
+// A source's shared pull: ended, if it was begun, and the face let go,
+// however the bands end.
+struct SharedBlitHold {
+    IAnimFilterSharedBlit* face;
+    bool begun = false;
+    ~SharedBlitHold() {
+        if (begun) face->EndSharedBlit();
+        face->Release();
+    }
+};
+
 // Keeps, replaces or makes one work block for width x height; true when the
 // block is new (then it starts as `start` says).
 bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height,
@@ -32,27 +43,6 @@ bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height,
     return true;
 }
 
-// Where the rows of the result go besides work block 2: the rectangle
-// (srcX, srcY, width x height) of the result into the caller's rows at
-// (destX, destY), each row copied as soon as it is computed (while it is in
-// the cache).  Rows or mask rows may be null.
-struct CopyOut {
-    int destX, destY, srcX, srcY, width, height;
-    unsigned char** rows;
-    unsigned char** maskRows;
-
-    void Row(const PDibBlock& result, int y) const {
-        if (y < srcY || y >= srcY + height) return;
-        const int to = destY + y - srcY;
-        if (rows != nullptr) {
-            std::memcpy(rows[to] + 3 * destX, result.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
-        }
-        if (maskRows != nullptr) {
-            std::memcpy(maskRows[to] + destX, result.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
-        }
-    }
-};
-
 // Rows first .. last - 1 of the result (work block 2) from the bordered
 // source (work block 1, rows y .. y + 2 for result row y, picture rows
 // y - 1 .. y + 1); a result pixel keeps the mask of its source pixel.  The
@@ -60,7 +50,7 @@ struct CopyOut {
 // it reads to be pulled.  Each row is copied out as `copyOut` says (when
 // given).
 void ConvolveRows(const double kernel[9], double offset, const PDibBlock& source, PDibBlock& result,
-                  const rowbands::Band& band, int width, int height, const CopyOut* copyOut) {
+                  const rowbands::Band& band, int width, int height, const BlockRowCopy* copyOut) {
     MaskedKernel engine(kernel, offset, width);
     if (!band.Pulled(std::min(band.first + 1, height))) return;
     engine.Load(band.first, source.PixelRows()[band.first]);
@@ -132,7 +122,7 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
         // row by row as they compute it.
         const bool copyInBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 && height > 0 &&
                                  srcX + width <= w && srcY + height <= h;
-        const CopyOut copyOut{destX, destY, srcX, srcY, width, height, rows, maskRows};
+        const BlockRowCopy copyOut{destX, destY, srcX, srcY, width, height, rows, maskRows};
         // The calling thread pulls the picture in chunks of rows (the source
         // draws on that thread alone) while the bands compute the rows whose
         // source rows are in.  Rows read only work block 1 and write only
@@ -257,15 +247,7 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
         shared == nullptr) {
         return false;
     }
-    // Ends the shared pull and lets the face go however the bands end.
-    struct Shared {
-        IAnimFilterSharedBlit* face;
-        bool begun = false;
-        ~Shared() {
-            if (begun) face->EndSharedBlit();
-            face->Release();
-        }
-    } hold{shared};
+    SharedBlitHold hold{shared};
     const HRESULT begun = shared->BeginSharedBlit();
     if (begun == S_FALSE) {
         pulled = S_FALSE;  // the source cannot deliver: as its Blit would answer
@@ -339,15 +321,7 @@ HRESULT CVeviVevade::PullWholeIntoBlock(PDibBlock& block, int width, int height,
         shared == nullptr) {
         return pullHere();
     }
-    // Ends the shared pull and lets the face go however the bands end.
-    struct Shared {
-        IAnimFilterSharedBlit* face;
-        bool begun = false;
-        ~Shared() {
-            if (begun) face->EndSharedBlit();
-            face->Release();
-        }
-    } hold{shared};
+    SharedBlitHold hold{shared};
     const HRESULT begun = shared->BeginSharedBlit();
     if (begun == S_FALSE) {
         // The source cannot deliver: as its Blit would answer, nothing drawn.
@@ -419,7 +393,7 @@ bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blo
     const int copyRows = std::min(height, blockHeight - srcY);
     const int copyColumns = std::min(width, blockWidth - srcX);
     if (copyRows <= 0) return true;
-    const CopyOut copy{destX, destY, srcX, srcY, copyColumns, copyRows, rows, maskRows};
+    const BlockRowCopy copy{destX, destY, srcX, srcY, copyColumns, copyRows, rows, maskRows};
     const auto outcome = rowbands::Run(copyRows, 64, m_bStop, [&](const rowbands::Band& band) {
         for (int r = band.last - 1; r >= band.first; --r) {
             if (band.Stopped()) return;

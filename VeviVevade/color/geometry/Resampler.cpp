@@ -805,7 +805,7 @@ bool CResamplingFilter::ReduceAndSharpen(PDibBlock& source, PDibBlock& output) {
     // that meet there.  So a row goes through reduction, sharpening and the
     // copy to the caller while it is in the cache, with no pass waiting for
     // another.
-    const RowCopy* copyOut = m_pCopyOut;
+    const BlockRowCopy* copyOut = m_pCopyOut;
     const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
         OpaqueReduction opaque(hs, hFirst);
         MaskedColumnReduction masked(hs, hFirst);
@@ -929,17 +929,6 @@ bool CResamplingFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
     }
 }
 
-void CResamplingFilter::RowCopy::Row(const PDibBlock& result, int y) const {
-    if (y < srcY || y >= srcY + height) return;
-    const int to = destY + y - srcY;
-    if (rows != nullptr) {
-        std::memcpy(rows[to] + 3 * destX, result.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
-    }
-    if (maskRows != nullptr) {
-        std::memcpy(maskRows[to] + destX, result.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
-    }
-}
-
 HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height,
                                           unsigned char** rows, unsigned char** maskRows) {
     bool ok = true;
@@ -987,7 +976,7 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
                 m_bScannedSourceHasMask = maskFound.load();
                 // An asked rectangle inside the result is copied out by the
                 // reduction's bands, each row as soon as it is done.
-                const RowCopy copy{destX, destY, srcX, srcY, width, height, rows, maskRows};
+                const BlockRowCopy copy{destX, destY, srcX, srcY, width, height, rows, maskRows};
                 const bool copyInBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 &&
                                          height > 0 && srcX + width <= m_geoOutput.width &&
                                          srcY + height <= m_geoOutput.height;

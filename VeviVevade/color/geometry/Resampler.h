@@ -115,14 +115,6 @@ protected:
     // pull as the rows come in (for the block it pulled), else on its own.
     bool SourceHasMask(const PDibBlock& source) const;
 
-    // The rectangle a Blit asked for, copied row by row out of the result.
-    struct RowCopy {
-        int destX, destY, srcX, srcY, width, height;
-        unsigned char** rows;
-        unsigned char** maskRows;
-        void Row(const PDibBlock& result, int y) const;
-    };
-
     double m_dFactorX = 1.0;
     double m_dFactorY = 1.0;
     std::vector<ScaleSpan> m_horizontalSpans;
@@ -139,6 +131,6 @@ protected:
     // when it does not lie inside the result); whether the rows were copied.
     const PDibBlock* m_pScannedSource = nullptr;
     bool m_bScannedSourceHasMask = false;
-    const RowCopy* m_pCopyOut = nullptr;
+    const BlockRowCopy* m_pCopyOut = nullptr;
     bool m_bCopiedInBands = false;
 };
