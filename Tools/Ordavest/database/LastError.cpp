@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxContext = 1023;
 
-std::string TakeErrorDescription() {
+std::string TakeBoundedErrorDescription() {
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return {};
     BSTR description = nullptr;
@@ -69,7 +69,7 @@ bool CLastError::Check(HRESULT hr, CheckText operation, CheckText step, CheckTex
     if (SUCCEEDED(hr)) return false;
     if (m_bQuiet) {
         // The thread's error information is used up all the same.
-        TakeErrorDescription();
+        TakeBoundedErrorDescription();
         return true;
     }
     TraceLog log(1);
@@ -92,7 +92,7 @@ bool CLastError::Check(HRESULT hr, CheckText operation, CheckText step, CheckTex
             if (context.size() > kMaxContext) context.resize(kMaxContext);
             log.Write(-1, context.c_str());
         }
-        const std::string description = TakeErrorDescription();
+        const std::string description = TakeBoundedErrorDescription();
         if (!description.empty()) {
             log.Write(-1, description.c_str());
             m_strText = description.c_str();

@@ -10,6 +10,19 @@ WyString WyStringFromBSTR(BSTR text) {
     return WyString(converted.c_str());
 }
 
+std::string TextFromBSTR(BSTR text) {
+    // ASCII, what names, field lists and parameter texts mostly are, is
+    // copied as it is; anything else goes through the code page.
+    std::string out;
+    const UINT length = SysStringLen(text);
+    out.reserve(length);
+    for (UINT i = 0; i < length && text[i] != 0; ++i) {
+        if (text[i] >= 0x80) return platform::com::Cp1252FromBstr(text);
+        out += static_cast<char>(text[i]);
+    }
+    return out;
+}
+
 bool NameFromBSTR(BSTR text, WyString& name) {
     const UINT length = SysStringLen(text);
     for (UINT i = 0; i < length; ++i) {

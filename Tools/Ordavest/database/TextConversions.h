@@ -3,6 +3,7 @@
 // BSTR arguments and 8-bit text (Windows-1252, the server's code page).
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "Platform/com/Bstr.h"
 #include "Sources/WyString.h"
@@ -11,6 +12,8 @@
 inline const char* Text(const WyString& text) { return static_cast<const char*>(text); }
 // The BSTR's characters as 8-bit text; empty for a null BSTR.
 WyString WyStringFromBSTR(BSTR text);
+// The same as a std::string: the text up to the first zero character.
+std::string TextFromBSTR(BSTR text);
 // A name a client passed (table, field, index or database): its characters
 // as 8-bit text.  False, with the name empty, when a zero character stands
 // within the BSTR's length: the 8-bit text would end there and name
@@ -26,3 +29,18 @@ char* DuplicateText(const char* text);
 // A new BSTR with the GUID's braced upper-case text (38 characters); null
 // when no memory can be had.
 BSTR BSTRFromGuid(const GUID& guid);
+
+// A BSTR of an 8-bit text for the length of one call, freed with the object.
+// A null C string gives the empty BSTR; a std::string keeps its zero bytes.
+class ScopedBstr {
+public:
+    explicit ScopedBstr(const char* text) : m_bstr(platform::com::BstrFromCp1252(text != nullptr ? text : "")) {}
+    explicit ScopedBstr(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
+    ~ScopedBstr() { SysFreeString(m_bstr); }
+    ScopedBstr(const ScopedBstr&) = delete;
+    ScopedBstr& operator=(const ScopedBstr&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};

@@ -17,18 +17,6 @@ namespace {
 
 const char* Kind(bool exception) { return exception ? "EXCEPTION" : "ERROR"; }
 
-class Bstr {
-public:
-    explicit Bstr(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Bstr() { SysFreeString(m_bstr); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
-
 std::string StagingName(CADOTable* destination) { return std::string(Text(destination->TableName())) + "Quant"; }
 
 // Rolls an open savepoint back, keeping the failure's record.
@@ -44,7 +32,7 @@ void RollBack(ado::Connection& connection) {
 // Opens the staging query on the staging table: "$ID$" order, not pooled,
 // holding the staging table's lock.
 static HRESULT OpenStagingQuery(TraceLog& log, const char* call, IADOTable* staging, IADOQuery** ppQuery) {
-    const Bstr id("$ID$"), none("");
+    const ScopedBstr id("$ID$"), none("");
     HRESULT hr = staging->CreateQuery(id, none, none, none, ppQuery);
     if (FAILED(hr)) {
         log.Format(-1, "%s in %s - (*pipNewTab)->CreateQuery()", Kind(false), call);
@@ -107,7 +95,7 @@ HRESULT CADODatabase::StartQuantum(CADOTable* destination, const TableStructure&
         HRESULT hr = m_catalog.GetTables(tables);
         if (SUCCEEDED(hr)) hr = tables.Delete(staging);
         if (FAILED(hr) && hr != ado::adErrItemNotFound) {
-            const Bstr empty("delete from [" + staging + "]");
+            const ScopedBstr empty("delete from [" + staging + "]");
             if (statementTable == nullptr || FAILED(statementTable->ExecuteUpdatingSQLQuery(empty)))
                 m_log.Format(-1, "ERROR in StartQuantum - staging table %s could neither be dropped nor emptied",
                              staging.c_str());
@@ -203,7 +191,7 @@ HRESULT CADODatabase::FinishQuantum(CADOTable* destination, const TableStructure
             *ppQuery = nullptr;
         }
         const std::string empty = "delete from [" + staging + "]";
-        if (FAILED((*ppStaging)->ExecuteUpdatingSQLQuery(Bstr(empty))))
+        if (FAILED((*ppStaging)->ExecuteUpdatingSQLQuery(ScopedBstr(empty))))
             m_log.Format(-1, "%s in FinishQuantum - '%s' failed!", Kind(false), empty.c_str());
         (*ppStaging)->Release();
         *ppStaging = nullptr;
@@ -288,15 +276,16 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
     IADOTable* target = nullptr;
     IADOQuery* into = nullptr;
     IADOQuery* from = nullptr;
-    hr = GetTable(Bstr(destination), &target);
+    hr = GetTable(ScopedBstr(destination), &target);
     try {
-        const Bstr id("$ID$"), none("");
+        const ScopedBstr id("$ID$"), none("");
         if (SUCCEEDED(hr)) hr = target->CreateQuery(id, none, none, none, &into);
         if (SUCCEEDED(hr)) {
             static_cast<CADOQuery*>(into)->DoNotRecycle();
             hr = into->TryTableLock();
         }
-        if (SUCCEEDED(hr)) hr = staging->CreateSQLQuery(Bstr("select * from [" + stagingName + "] order by [$ID$]"), &from);
+        if (SUCCEEDED(hr))
+            hr = staging->CreateSQLQuery(ScopedBstr("select * from [" + stagingName + "] order by [$ID$]"), &from);
         if (SUCCEEDED(hr)) {
             CADOQuery* writer = static_cast<CADOQuery*>(into);
             for (HRESULT moved = from->First(); moved == S_OK; moved = from->Next()) {

@@ -101,18 +101,6 @@ bool StructureName(const char* name, bool mayBeEmpty, bool mayDescend) {
     return ado::IsValidName(name);
 }
 
-class BstrHolder {
-public:
-    explicit BstrHolder(const char* text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~BstrHolder() { SysFreeString(m_bstr); }
-    BstrHolder(const BstrHolder&) = delete;
-    BstrHolder& operator=(const BstrHolder&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
-
 }  // namespace
 
 // ---- interface methods ----
@@ -379,7 +367,7 @@ HRESULT CADOTable::FillLoop(const char* label, const char* column, const char* s
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr || m_pDatabase->Connection() == nullptr) return E_FAIL;
     const std::string method(label);
     IADOQuery* query = nullptr;
-    const BstrHolder id("$ID$"), none("");
+    const ScopedBstr id("$ID$"), none("");
     HRESULT hr = CreateQuery(id, none, none, none, &query);
     if (m_error.Check(hr, (method + " CreateQuery").c_str(), Text(m_strName), column)) return hr;
     static_cast<CADOQuery*>(query)->DoNotRecycle();

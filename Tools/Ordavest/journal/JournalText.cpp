@@ -4,12 +4,12 @@
 
 namespace {
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* JournalOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 std::string Escaped(const char* text) {
     static const char kControls[] = "abtnvfr";  // bytes 7 to 13
     std::string out;
-    for (const char* p = OrEmpty(text); *p != '\0'; ++p) {
+    for (const char* p = JournalOrEmpty(text); *p != '\0'; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);
         if (byte >= 7 && byte <= 13) {
             out += '\\';
@@ -31,7 +31,7 @@ std::string Escaped(const char* text) {
 WyString RecordEntry(const char* kind, const char* table, int32_t id) {
     std::string entry = kind;
     entry += '(';
-    entry += OrEmpty(table);
+    entry += JournalOrEmpty(table);
     entry += ',';
     entry += std::to_string(id);
     entry += ")\r\n";
@@ -62,7 +62,7 @@ void JournalFieldList::AddLong(const char* field, int32_t value) { Add(field, st
 
 void JournalFieldList::AddString(const char* field, const char* value) { Add(field, '"' + Escaped(value) + '"'); }
 
-void JournalFieldList::AddGuid(const char* field, const char* guidText) { Add(field, OrEmpty(guidText)); }
+void JournalFieldList::AddGuid(const char* field, const char* guidText) { Add(field, JournalOrEmpty(guidText)); }
 
 void JournalFieldList::Add(const char* field, const std::string& value) {
     m_text += ',';
@@ -70,14 +70,14 @@ void JournalFieldList::Add(const char* field, const std::string& value) {
         m_text += "\r\n\t";
         m_lineStart = m_text.size();
     }
-    m_text += OrEmpty(field);
+    m_text += JournalOrEmpty(field);
     m_text += '=';
     m_text += value;
 }
 
 WyString JournalFieldList::WriteEntry(const char* table, int32_t id) const {
     std::string entry = "Write(";
-    entry += OrEmpty(table);
+    entry += JournalOrEmpty(table);
     entry += ',';
     entry += std::to_string(id);
     entry += m_text;

@@ -8,7 +8,7 @@ namespace {
 
 CompactionBackend* g_first = nullptr;
 CompactionBackend* g_second = nullptr;
-CompactionHooks* g_hooks = nullptr;
+CompactionHooks* g_compactionHooks = nullptr;
 
 // The installer's error records are read from 1 to 8, each message into a
 // buffer of 100 characters.
@@ -41,9 +41,9 @@ CompactionBackend& SecondCompactionBackend() {
 }
 
 CompactionHooks* SetCompactionHooks(CompactionHooks* hooks) {
-    CompactionHooks* previous = g_hooks;
-    g_hooks = hooks;
+    CompactionHooks* previous = g_compactionHooks;
+    g_compactionHooks = hooks;
     return previous;
 }
 
-CompactionHooks* CurrentCompactionHooks() { return g_hooks; }
+CompactionHooks* CurrentCompactionHooks() { return g_compactionHooks; }

@@ -22,23 +22,11 @@ void Log(int line, const char* text) {
     }
 }
 
-class Bstr {
-public:
-    explicit Bstr(const char* text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Bstr() { SysFreeString(m_bstr); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
-
 // One field's read and write; false when either raised an exception, with
 // `failure` naming the field and the step.
 bool CopyField(IADOQuery* destination, IADOQuery* source, const FieldDefinition& field, HRESULT& result,
                std::string& failure) {
-    const Bstr name(static_cast<const char*>(field.m_strName));
+    const ScopedBstr name(static_cast<const char*>(field.m_strName));
     const std::string fieldName = static_cast<const char*>(field.m_strName);
     const bool isLong = field.m_nType == 1 || field.m_nType == 2;
     const bool isGuid = field.m_nType == 5;

@@ -5,12 +5,13 @@
 
 #include "Platform/ado/AdoTypes.h"
 #include "Platform/com/ErrorInfo.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/FormatMessage.h"
-#include "Platform/fs/NativeFile.h"
 #include "Platform/ui/MessageBox.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/maintenance/DatabaseFilePaths.h"
 #include "Tools/Ordavest/maintenance/DatabaseFolderLog.h"
 #include "Tools/Ordavest/process/Diagnostics.h"
 
@@ -18,15 +19,8 @@ namespace {
 
 namespace ado = platform::ado;
 
-std::string Native(const WyString& name) { return platform::NativePath(static_cast<const char*>(name)); }
-
-bool Exists(const WyString& name) {
-    platform::FileStatus status;
-    return platform::LinkStatus(Native(name), status) == 0;
-}
-
 // The description the layer left for the thread, if any.
-std::string TakeErrorDescription() {
+std::string TakeCompactionErrorDescription() {
     IErrorInfo* info = nullptr;
     std::string text;
     if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
@@ -69,13 +63,14 @@ HRESULT DatabaseCompaction::Lock() {
 }
 
 void DatabaseCompaction::RemoveCopy() {
-    if (Exists(m_destination) && Exists(m_source)) platform::RemoveFile(Native(m_destination));
+    if (DatabaseFileExists(m_destination) && DatabaseFileExists(m_source))
+        platform::RemoveFile(NativeDatabasePath(m_destination));
 }
 
 HRESULT DatabaseCompaction::CheckCopy(WyString& finding) {
     Before(CompactionStep::CheckCopy);
-    const HRESULT hr = ado::CheckCompactedCopy(Native(m_destination), Native(m_source));
-    finding = FAILED(hr) ? TakeErrorDescription().c_str() : "";
+    const HRESULT hr = ado::CheckCompactedCopy(NativeDatabasePath(m_destination), NativeDatabasePath(m_source));
+    finding = FAILED(hr) ? TakeCompactionErrorDescription().c_str() : "";
     // A copy that failed its check never takes the name: it goes now.
     if (FAILED(hr)) RemoveCopy();
     return hr;
@@ -83,24 +78,24 @@ HRESULT DatabaseCompaction::CheckCopy(WyString& finding) {
 
 HRESULT DatabaseCompaction::RestoreInterruptedSwap(const WyString& database, WyString& message) {
     const WyString safeName = database + ".safe";
-    if (Exists(database) || !Exists(safeName)) return S_OK;
+    if (DatabaseFileExists(database) || !DatabaseFileExists(safeName)) return S_OK;
     const char* databaseText = database;
     const char* safeText = safeName;
     // Another process's compaction may be between its renames right now:
     // its lock says so, and its own swap ends the gap.
     ado::DatabaseCompactionLock lock;
-    const HRESULT locked = lock.TryAcquire(Native(database + ".sem"));
+    const HRESULT locked = lock.TryAcquire(NativeDatabasePath(database + ".sem"));
     if (locked == ado::DB_E_OBJECTOPEN) {
         message.Format("The database '%s' is being compacted: its content is kept as '%s' until the compaction ends.",
                        databaseText, safeText);
         return E_FAIL;
     }
-    std::string reason = FAILED(locked) ? TakeErrorDescription() : "";
+    std::string reason = FAILED(locked) ? TakeCompactionErrorDescription() : "";
     if (SUCCEEDED(locked)) {
-        if (Exists(database) || !Exists(safeName)) return S_OK;
-        const int error = platform::RenameFileNoReplace(Native(safeName), Native(database));
+        if (DatabaseFileExists(database) || !DatabaseFileExists(safeName)) return S_OK;
+        const int error = platform::RenameFileNoReplace(NativeDatabasePath(safeName), NativeDatabasePath(database));
         if (error == 0) {
-            platform::SyncFolderOf(Native(database));
+            platform::SyncFolderOf(NativeDatabasePath(database));
             WY_TRACE(1, "A compaction of %s was interrupted: the database got its content back from %s", databaseText,
                      safeText);
             return S_OK;
@@ -122,7 +117,7 @@ bool DatabaseCompaction::FirstAttempt() {
     Before(CompactionStep::Copy);
     const HRESULT locked = Lock();
     if (FAILED(locked)) {
-        records.push_back({static_cast<long>(locked), TakeErrorDescription()});
+        records.push_back({static_cast<long>(locked), TakeCompactionErrorDescription()});
     } else {
         try {
             copied = SUCCEEDED(m_first.Compact(m_source, m_destination, records));
@@ -139,7 +134,7 @@ bool DatabaseCompaction::FirstAttempt() {
     if (copied) {
         platform::FileStatus status;
         WyString finding;
-        if (platform::LinkStatus(Native(m_destination), status) != 0) {
+        if (platform::LinkStatus(NativeDatabasePath(m_destination), status) != 0) {
             WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s doesn't exist!", source,
                      destination);
             copied = false;
@@ -183,7 +178,7 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
         }
         // The layer's own description of a failure, for the log.
         if (FAILED(hr) && !threw) {
-            const std::string description = TakeErrorDescription();
+            const std::string description = TakeCompactionErrorDescription();
             if (!description.empty()) WY_TRACE(1, "%s", description.c_str());
         }
         if (threw) {
@@ -237,10 +232,10 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
 }
 
 HRESULT DatabaseCompaction::Swap(WyString& message) {
-    const std::string database = Native(m_source);
-    const std::string copy = Native(m_destination);
+    const std::string database = NativeDatabasePath(m_source);
+    const std::string copy = NativeDatabasePath(m_destination);
     const WyString safeName = m_source + ".safe";
-    const std::string safe = Native(safeName);
+    const std::string safe = NativeDatabasePath(safeName);
     const char* source = m_source;
     const char* destination = m_destination;
     auto step = [this](CompactionStep which, int error) {
@@ -263,7 +258,8 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
 
     // A safety name left by an earlier run goes first: the database has its
     // name, and the copy of it has just passed its check against it.
-    if (int error = Before(CompactionStep::RemoveStaleSafe); error == 0 && Exists(safeName) && Exists(m_source))
+    if (int error = Before(CompactionStep::RemoveStaleSafe);
+        error == 0 && DatabaseFileExists(safeName) && DatabaseFileExists(m_source))
         platform::RemoveFile(safe);
 
     // The database keeps its content under the safety name until the copy
@@ -335,7 +331,7 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
     m_destination = source + "-comp.mdb";
     m_errorText = "";
     m_failingError = 0;
-    m_lockPath = Native(source + ".sem");
+    m_lockPath = NativeDatabasePath(source + ".sem");
     const char* sourceText = m_source;
     WY_TRACE(1, "########### CADOEngine::Compacting database %s ###########", sourceText);
     LogDatabaseFolder(m_source);

@@ -21,7 +21,7 @@ bool DamagedData(IADOTable* table) {
 // does not: what the rebuild will find.  0 when the records cannot be
 // opened.
 int CountReadable(IADOTable* table) {
-    const RepairBstr none("");
+    const ScopedBstr none("");
     IADOQuery* query = nullptr;
     if (FAILED(table->CreateQuery(none, none, none, none, &query)) || query == nullptr) return 0;
     static_cast<CADOQuery*>(query)->DoNotRecycle();
@@ -41,7 +41,7 @@ bool CADOEngine::RepairCountRecords(RepairRunState& run, int& count) {
     IADOQuery* query = nullptr;
     run.bException = false;
     try {
-        run.hr = m_ipOldTable->CreateSQLQuery(RepairBstr(sql), &query);
+        run.hr = m_ipOldTable->CreateSQLQuery(ScopedBstr(sql), &query);
     } catch (...) {
         run.bException = true;
         run.hr = E_FAIL;
@@ -63,7 +63,7 @@ bool CADOEngine::RepairCountRecords(RepairRunState& run, int& count) {
     LONG value = 0;
     run.bException = false;
     try {
-        run.hr = query->GetLongData(RepairBstr("Anzahl"), &value);
+        run.hr = query->GetLongData(ScopedBstr("Anzahl"), &value);
     } catch (...) {
         run.bException = true;
         run.hr = E_FAIL;
@@ -88,7 +88,7 @@ bool CADOEngine::RepairCensus(RepairRunState& run) {
             const WyString name = structure.m_strName;
             run.bException = false;
             try {
-                run.hr = m_ipOldDatabase->GetTable(RepairBstr(name), &m_ipOldTable);
+                run.hr = m_ipOldDatabase->GetTable(ScopedBstr(name), &m_ipOldTable);
             } catch (...) {
                 run.bException = true;
                 run.hr = E_FAIL;

@@ -2,14 +2,14 @@
 
 namespace {
 
-RepairHooks* g_hooks = nullptr;
+RepairHooks* g_repairHooks = nullptr;
 
 }  // namespace
 
 RepairHooks* SetRepairHooks(RepairHooks* hooks) {
-    RepairHooks* previous = g_hooks;
-    g_hooks = hooks;
+    RepairHooks* previous = g_repairHooks;
+    g_repairHooks = hooks;
     return previous;
 }
 
-int RepairHookAt(RepairStep step) { return g_hooks != nullptr ? g_hooks->At(step) : 0; }
+int RepairHookAt(RepairStep step) { return g_repairHooks != nullptr ? g_repairHooks->At(step) : 0; }

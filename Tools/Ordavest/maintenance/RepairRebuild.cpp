@@ -178,7 +178,7 @@ HRESULT CADOEngine::RepairRebuild(RepairRunState& run) {
         REPAIR_TRACE(m_log, "Repairing table %s...", static_cast<const char*>(name));
         run.bException = false;
         try {
-            run.hr = m_ipOldDatabase->GetTable(RepairBstr(name), &m_ipOldTable);
+            run.hr = m_ipOldDatabase->GetTable(ScopedBstr(name), &m_ipOldTable);
         } catch (...) {
             run.bException = true;
             run.hr = E_FAIL;

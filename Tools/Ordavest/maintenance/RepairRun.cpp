@@ -11,13 +11,14 @@
 #include "Platform/ado/AdoColumnFill.h"
 #include "Platform/ado/AdoCompaction.h"
 #include "Platform/ado/AdoSalvage.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/TreeRemoval.h"
-#include "Platform/fs/NativeFile.h"
 #include "Platform/text/Cp1252.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/database/TextConversions.h"
+#include "Tools/Ordavest/maintenance/DatabaseFilePaths.h"
 #include "Tools/Ordavest/maintenance/RepairBackend.h"
 #include "Tools/Ordavest/maintenance/RepairHooks.h"
 #include "Tools/Ordavest/maintenance/RepairRunState.h"
@@ -38,13 +39,6 @@ public:
     RunningFlag& operator=(const RunningFlag&) = delete;
 };
 
-std::string Native(const WyString& name) { return platform::NativePath(static_cast<const char*>(name)); }
-
-bool Exists(const WyString& name) {
-    platform::FileStatus status;
-    return platform::LinkStatus(Native(name), status) == 0;
-}
-
 // The first 32-bit field of a new GUID as eight upper-case hex digits.
 std::string NewCopyNumber() {
     const std::string guid = platform::ado::NewGuidText();  // "{XXXXXXXX-...}"
@@ -58,13 +52,14 @@ std::string NewCopyNumber() {
 bool CopyDatabaseFile(const WyString& database, const WyString& copy) {
     if (RepairHookAt(RepairStep::CopyDatabase) != 0) return false;
     platform::ado::DatabaseCompactionLock lock;
-    if (FAILED(lock.TryAcquire(Native(database + ".sem")))) return false;
+    if (FAILED(lock.TryAcquire(NativeDatabasePath(database + ".sem")))) return false;
     platform::FileCopyOptions options;
     options.noFollow = true;
-    if (platform::CopyFileTo(Native(database), Native(copy), options) != 0) return false;
+    if (platform::CopyFileTo(NativeDatabasePath(database), NativeDatabasePath(copy), options) != 0) return false;
     const WyString log = database + "-wal";
-    if (Exists(log) && platform::CopyFileTo(Native(log), Native(copy + "-wal"), options) != 0) {
-        platform::RemoveFile(Native(copy));
+    if (DatabaseFileExists(log) &&
+        platform::CopyFileTo(NativeDatabasePath(log), NativeDatabasePath(copy + "-wal"), options) != 0) {
+        platform::RemoveFile(NativeDatabasePath(copy));
         return false;
     }
     return true;
@@ -100,7 +95,7 @@ bool OlderCopyFile(const std::string& name, const std::string& base, const std::
 // Removes the old copies of earlier runs with the files beside them: each
 // run reads its own new copy, and a copy per run would fill the disk.
 int RemoveOlderCopies(const RepairRunState& run) {
-    const std::string database = Native(run.strDatabase), copy = Native(run.strOldCopy);
+    const std::string database = NativeDatabasePath(run.strDatabase), copy = NativeDatabasePath(run.strOldCopy);
     const std::size_t slash = database.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : database.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? database : database.substr(slash + 1);
@@ -201,14 +196,14 @@ bool CADOEngine::RepairCopies(RepairRunState& run) {
     const WyString copiedStructure = run.strOldCopy + ".struct";
     platform::FileCopyOptions options;
     options.noFollow = true;
-    if (platform::CopyFileTo(Native(structure), Native(copiedStructure), options) == 0)
+    if (platform::CopyFileTo(NativeDatabasePath(structure), NativeDatabasePath(copiedStructure), options) == 0)
         REPAIR_TRACE(m_log, "Copied %s to %s", static_cast<const char*>(structure),
                      static_cast<const char*>(copiedStructure));
     return true;
 }
 
 bool CADOEngine::RepairOpenSource(RepairRunState& run) {
-    const RepairBstr oldCopy(run.strOldCopy);
+    const ScopedBstr oldCopy(run.strOldCopy);
     // Opens the copy; a throw counts as a failed open.
     auto openCopy = [&] {
         run.bException = false;
@@ -229,7 +224,7 @@ bool CADOEngine::RepairOpenSource(RepairRunState& run) {
         m_ipOldDatabase = nullptr;
         opened->Release();
         std::string finding;
-        if (platform::ado::DatabasePagesDamaged(Native(run.strOldCopy), finding)) {
+        if (platform::ado::DatabasePagesDamaged(NativeDatabasePath(run.strOldCopy), finding)) {
             REPAIR_TRACE(m_log, "The pages of %s show damage: %s", static_cast<const char*>(run.strOldCopy),
                          platform::Utf8ToCp1252(finding).c_str());
             run.hr = E_FAIL;
@@ -277,7 +272,7 @@ void CADOEngine::RepairStepOverOdbc(RepairRunState& run) {
 
     run.bException = false;
     try {
-        run.hr = OpenDatabase(RepairBstr(run.strOldCopy), &m_ipOldDatabase);
+        run.hr = OpenDatabase(ScopedBstr(run.strOldCopy), &m_ipOldDatabase);
     } catch (...) {
         run.bException = true;
         run.hr = E_FAIL;

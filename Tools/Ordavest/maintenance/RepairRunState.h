@@ -11,6 +11,7 @@
 #include "Platform/com/Unknown.h"
 #include "Sources/TraceLog.h"
 #include "Sources/WyString.h"
+#include "Tools/Ordavest/database/TextConversions.h"
 #include "Tools/Ordavest/maintenance/RepairBackend.h"
 
 // One trace line of the run into `log` at the log's own level; an exception
@@ -23,19 +24,6 @@
             TraceLog::sf_LogException(__LINE__, "Tools/Ordavest/ADOEngine");    \
         }                                                                       \
     } while (0)
-
-// A BSTR of an 8-bit text for one call, freed with the object.
-class RepairBstr {
-public:
-    explicit RepairBstr(const char* text) : m_bstr(platform::com::BstrFromCp1252(text != nullptr ? text : "")) {}
-    ~RepairBstr() { SysFreeString(m_bstr); }
-    RepairBstr(const RepairBstr&) = delete;
-    RepairBstr& operator=(const RepairBstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
 
 struct RepairRunState {
     WyString strDatabase;     // the damaged database, as the client named it

@@ -71,7 +71,7 @@ bool CADOEngine::RepairOpenTarget(RepairRunState& run) {
     if (resume) {
         try {
             if (!RepairCompressBeforeOpen(run)) return false;
-            run.hr = OpenDatabase(RepairBstr(run.strNewDatabase), &m_ipNewDatabase);
+            run.hr = OpenDatabase(ScopedBstr(run.strNewDatabase), &m_ipNewDatabase);
         } catch (...) {
             run.hr = E_FAIL;
         }
@@ -90,7 +90,7 @@ bool CADOEngine::RepairCompressBeforeOpen(RepairRunState& run) {
         MessageBoxA(nullptr, warning, "", MB_OK);
     }
     SetRepairQuantaCount(run.strDatabase, 0);
-    if (SUCCEEDED(CompactDatabase(RepairBstr(run.strNewDatabase)))) return true;
+    if (SUCCEEDED(CompactDatabase(ScopedBstr(run.strNewDatabase)))) return true;
     REPAIR_TRACE(m_log, "Compress-before-open on target database %s failed!",
                  static_cast<const char*>(run.strNewDatabase));
     run.hr = ExitProperly("ERROR in Compress Target Database %s", run.strNewDatabase);
@@ -113,7 +113,7 @@ bool CADOEngine::RepairStartOver(RepairRunState& run) {
 
     run.bException = false;
     try {
-        run.hr = CreateDatabase(RepairBstr(run.strNewDatabase), &m_ipNewDatabase);
+        run.hr = CreateDatabase(ScopedBstr(run.strNewDatabase), &m_ipNewDatabase);
     } catch (...) {
         run.bException = true;
     }

@@ -50,12 +50,12 @@ void AppendEntry(const std::string& text) {
     }
 }
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* DiagnosticOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 void AddPlace(const char* time, const char* file, int line) {
-    AppendEntry(FormatLine("\t FILE: %s", OrEmpty(file)));
+    AppendEntry(FormatLine("\t FILE: %s", DiagnosticOrEmpty(file)));
     AppendEntry(FormatLine("\t LINE #%d", line));
-    AppendEntry(FormatLine("\t TIME: %s", OrEmpty(time)));
+    AppendEntry(FormatLine("\t TIME: %s", DiagnosticOrEmpty(time)));
 }
 
 // What a logger adds when its own details raise an exception.
@@ -208,7 +208,7 @@ void LogMFCException(const CException& exception, const char* time, const char* 
     try {
         const CRuntimeClass* runtimeClass = exception.GetRuntimeClass();
         AppendEntry(FormatLine("MFC Exception(%s) thrown:",
-                               runtimeClass != nullptr ? OrEmpty(runtimeClass->m_lpszClassName) : ""));
+                               runtimeClass != nullptr ? DiagnosticOrEmpty(runtimeClass->m_lpszClassName) : ""));
         AddPlace(time, file, line);
         GuardDetails("MFC Exception", [&] {
             // Our exceptions carry no message text of their own; the cause
@@ -262,7 +262,7 @@ void LogUnidentifiedException(const char* time, const char* file, int line) {
     EndLogger();
 }
 
-void AddCaughtException(const char* text) { AppendEntry(OrEmpty(text)); }
+void AddCaughtException(const char* text) { AppendEntry(DiagnosticOrEmpty(text)); }
 
 WyString GetCaughtExceptionsText() {
     std::string text;

@@ -33,10 +33,6 @@ constexpr HRESULT kUnbound = E_FAIL;
 // "Parameter not found": the error value of an invalid position.
 constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 
-// The text as WyStringFromBSTR gives it (the conversion ends at a zero
-// character), without its copies.
-std::string TextOf(BSTR text) { return platform::com::Cp1252FromBstr(text); }
-
 // A field name as NameFromBSTR takes it; false for a refused one.
 bool FieldOf(BSTR text, std::string& field) {
     const UINT length = SysStringLen(text);
@@ -214,8 +210,8 @@ HRESULT CADOQuery::SelectString(BSTR bstrFieldName, BSTR bstrMin, BSTR bstrMax, 
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
-    const std::string low = TextOf(bstrMin);
-    const std::string high = TextOf(bstrMax);
+    const std::string low = TextFromBSTR(bstrMin);
+    const std::string high = TextFromBSTR(bstrMax);
     std::unique_ptr<SelectionNode> node;
     if (ordavest::CompareTextNoCase(low, high) == 0) {
         node = std::make_unique<CompareNode>(field, ordavest::kEqual, std::make_unique<StringValue>(low));
@@ -438,7 +434,7 @@ HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
 
 HRESULT CADOQuery::SeekGuid(BSTR bstrGUID) {
     if (!Usable()) return kUnbound;
-    std::string guid = TextOf(bstrGUID);
+    std::string guid = TextFromBSTR(bstrGUID);
     if (!NormalizeGuid(guid)) return E_INVALIDARG;
     return Seek(ado::FieldValue::Text(guid));
 }
@@ -450,7 +446,7 @@ HRESULT CADOQuery::SeekLong(LONG nSeek) {
 
 HRESULT CADOQuery::SeekString(BSTR bstrSeek) {
     if (!Usable()) return kUnbound;
-    return Seek(ado::FieldValue::Text(TextOf(bstrSeek)));
+    return Seek(ado::FieldValue::Text(TextFromBSTR(bstrSeek)));
 }
 
 // ---- field access ----
@@ -489,7 +485,7 @@ HRESULT CADOQuery::SetStringData(BSTR bstrFieldName, BSTR bstrData) {
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
-    return SetTextValue(field, TextOf(bstrData));
+    return SetTextValue(field, TextFromBSTR(bstrData));
 }
 
 HRESULT CADOQuery::SetTextValue(const std::string& field, std::string text) {
@@ -503,7 +499,7 @@ HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
     if (!Usable()) return kUnbound;
     std::string field;
     if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
-    return SetGuidValue(field, TextOf(bstrGUID));
+    return SetGuidValue(field, TextFromBSTR(bstrGUID));
 }
 
 HRESULT CADOQuery::SetGuidValue(const std::string& field, std::string guid) {

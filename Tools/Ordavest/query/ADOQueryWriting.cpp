@@ -46,20 +46,6 @@ std::vector<std::string> SplitFields(const std::string& fields) {
     return names;
 }
 
-// The Windows-1252 text of a BSTR up to its first zero character, as
-// Cp1252FromBstr gives it; ASCII, what field lists and parameter texts
-// mostly are, is copied as it is.
-std::string TextOf(BSTR text) {
-    std::string out;
-    const UINT length = SysStringLen(text);
-    out.reserve(length);
-    for (UINT i = 0; i < length && text[i] != 0; ++i) {
-        if (text[i] >= 0x80) return platform::com::Cp1252FromBstr(text);
-        out += static_cast<char>(text[i]);
-    }
-    return out;
-}
-
 // Whether a BSTR holds a zero character within its length (a field list
 // with one would name other fields).
 bool HoldsZero(BSTR text) {
@@ -329,8 +315,8 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     // A field list with a zero character inside would name other fields.
     if (HoldsZero(bstrFields)) return E_INVALIDARG;
     // The field names and the parameter text, converted once for every step.
-    const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
-    const std::string parmsText = TextOf(bstrParms);
+    const std::vector<std::string> fields = SplitFields(TextFromBSTR(bstrFields));
+    const std::string parmsText = TextFromBSTR(bstrParms);
     const Parameter parms(WyString(parmsText.c_str(), static_cast<int>(parmsText.size())));
     const bool locked = nTableLockForUpdateQueued != 0;
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;

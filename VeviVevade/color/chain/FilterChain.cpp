@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "FilterChain.cpp";
+constexpr const char* kFilterChainSourceFile = "FilterChain.cpp";
 constexpr int kNameBuffer = 200;
 constexpr int kTextBuffer = 4096;
 constexpr int kCompareBuffer = 1024;
@@ -47,12 +47,12 @@ enum class LogForm { kUnhandled, kOccoured };
 void LogException(LogForm form, int line) {
     try {
         if (form == LogForm::kUnhandled) {
-            TraceLog(0).Format(0, "FilterChain: Unhandled exception in %s(%d)", kSourceFile, line);
+            TraceLog(0).Format(0, "FilterChain: Unhandled exception in %s(%d)", kFilterChainSourceFile, line);
         } else {
-            TraceLog(0).Format(0, "Exception occoured in %s (%d)", kSourceFile, line);
+            TraceLog(0).Format(0, "Exception occoured in %s (%d)", kFilterChainSourceFile, line);
         }
     } catch (...) {
-        TraceLog::sf_LogException(line, kSourceFile);
+        TraceLog::sf_LogException(line, kFilterChainSourceFile);
     }
 }
 
@@ -104,7 +104,7 @@ bool ParametersOf(IAnimFilter* filter, int size, bool accepted, std::string* tex
 
 // The filter's name and current parameters equal the item's.  A filter
 // without parameter face matches by its name alone.
-bool Matches(IAnimFilter* filter, const FilterChainTextItem& item) {
+bool ItemMatchesFilter(IAnimFilter* filter, const FilterChainTextItem& item) {
     if (!NameEquals(filter, item.progId.c_str())) return false;
     std::string parameters;
     return !ParametersOf(filter, kCompareBuffer, false, &parameters) || parameters == item.parameters;
@@ -499,10 +499,10 @@ void VeviVevadeChain::RebuildFromText(const char* text, const char* separator1, 
                 InsertAsFirst(fresh.get());
             }
         } else if (NameEquals(filter, item.progId.c_str())) {
-            if (!Matches(filter, item)) SetParametersOn(filter, item.parameters);
+            if (!ItemMatchesFilter(filter, item)) SetParametersOn(filter, item.parameters);
         } else {
             IAnimFilter* next = NextOf(filter);
-            if (next != nullptr && Matches(next, item)) {
+            if (next != nullptr && ItemMatchesFilter(next, item)) {
                 RemoveAtCursor(filter);  // the next filter moves up to this place
             } else {
                 const Ref<IAnimFilter> fresh = create(item);

@@ -3,16 +3,11 @@
 #include <cstddef>
 
 #include "Platform/simd/FilterKernels.h"
+#include "VeviVevade/color/framework/TruncationGuard.h"
 
 namespace {
 
-// Sums that a kernel with whole results reaches exactly can land a hair
-// below the whole number in double arithmetic (a kernel summing to 1 over a
-// uniform level 1 gives 0.9999999999999998); the guard lifts them back before
-// the truncation.  It is far below any step a byte can make.
-constexpr double kTruncationGuard = 1e-9;
-
-inline unsigned char ToByte(double v) {
+inline unsigned char KernelSumToByte(double v) {
     v += kTruncationGuard;
     v = v < 0 ? 0 : v > 255 ? 255 : v;
     return static_cast<unsigned char>(static_cast<int>(v));
@@ -53,7 +48,7 @@ void MaskedKernel::Row(int row, const unsigned char* const masks[3], unsigned ch
     for (int i = 0; i < 3; ++i) p[i] = ring_.data() + ((row + i) % 3) * static_cast<std::ptrdiff_t>(bytes_);
 
     // Every pixel first as if its whole neighbourhood were present (the same
-    // sum as Weigh and ToByte) ...
+    // sum as Weigh and KernelSumToByte) ...
     platform::simd::WeighRow3x3(kernel, offset, kTruncationGuard, p[0], p[1], p[2], out,
                                 3 * static_cast<std::size_t>(width));
 
@@ -77,7 +72,7 @@ void MaskedKernel::Row(int row, const unsigned char* const masks[3], unsigned ch
         local[4] += masked;
         for (int c = 0; c < 3; ++c) {
             const int b = 3 * x + c;
-            out[b] = ToByte(Weigh(local, offset, p[0] + b, p[1] + b, p[2] + b));
+            out[b] = KernelSumToByte(Weigh(local, offset, p[0] + b, p[1] + b, p[2] + b));
         }
     }
 }

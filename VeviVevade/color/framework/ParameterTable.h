@@ -8,7 +8,8 @@
 // current and the accepted set (Params: a plain struct with operator==,
 // whose members the table names by offset, or a shared record whose reader
 // and writer the table names) and answers the four parameter operations and
-// IsParamChanged/AcceptParams from them.
+// IsParamChanged/AcceptParams from them.  Base is the class it derives from:
+// CVeviVevade, or a filter base that derives from it (a resampling filter).
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 
@@ -47,27 +48,27 @@ constexpr ParameterTable RecordParameterTable(const ParameterRecordForm& form, i
     return {{}, minimumLength, "", {}, &form};
 }
 
-template <class Params>
-class CTableParameterFilter : public CVeviVevade {
+template <class Params, class Base = CVeviVevade>
+class CTableParameterFilter : public Base {
 public:
     bool IsParamChanged() override {
-        auto lock = LockParameters();
+        auto lock = this->LockParameters();
         return !(m_current == m_accepted);
     }
     void AcceptParams() override {
-        auto lock = LockParameters();
+        auto lock = this->LockParameters();
         m_accepted = m_current;
     }
     HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int /*flag*/) override {
-        auto lock = LockParameters();
-        return ReadTableParameters(m_descriptor.parameters, text, &m_current, static_cast<const char*>(Name()));
+        auto lock = this->LockParameters();
+        return ReadTableParameters(m_descriptor.parameters, text, &m_current, static_cast<const char*>(this->Name()));
     }
     HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override {
-        auto lock = LockParameters();
+        auto lock = this->LockParameters();
         return WriteTableParameters(m_descriptor.parameters, &m_current, buffer, length);
     }
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override {
-        auto lock = LockParameters();
+        auto lock = this->LockParameters();
         return WriteTableParameters(m_descriptor.parameters, &m_accepted, buffer, length);
     }
 
@@ -78,7 +79,7 @@ protected:
     CTableParameterFilter(const FilterDescriptor& descriptor, const Params& accepted)
         : m_descriptor(descriptor), m_accepted(accepted) {
         SetTableDefaults(descriptor.parameters, &m_current);
-        SetClassId(descriptor.identity.clsid);
+        this->SetClassId(descriptor.identity.clsid);
     }
 
     const FilterDescriptor& m_descriptor;

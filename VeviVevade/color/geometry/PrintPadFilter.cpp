@@ -18,7 +18,7 @@ constexpr ParameterTable kPrintPadParameters =
     RecordParameterTable(kParameterRecordForm<CropAspect, ParseCropAspect, FormatCropAspect>, 99);
 
 // A size computed in double, truncated and held to the int range.
-int32_t TruncateToInt(double value) {
+int32_t TruncatePadSize(double value) {
     if (!(value < static_cast<double>(std::numeric_limits<int32_t>::max())))
         return std::numeric_limits<int32_t>::max();
     if (!(value > 0)) return 0;
@@ -97,10 +97,10 @@ void CPrintPadFilter::ComputePadSize(int w, int h, int* outW, int* outH) {
     const double r = static_cast<double>(rx) / ry;
     if (static_cast<double>(w) / h <= r) {
         *outH = h;
-        *outW = TruncateToInt(h * r);
+        *outW = TruncatePadSize(h * r);
     } else {
         *outW = w;
-        *outH = TruncateToInt(w / r);
+        *outH = TruncatePadSize(w / r);
     }
 }
 

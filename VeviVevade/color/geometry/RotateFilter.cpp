@@ -20,13 +20,12 @@ namespace {
 
 // "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d",
 // written into buffers longer than 100; the page keeps the angle in 0..360.
-using RotateFilterSet = CRotateFilter::Params;
 constexpr ParameterKey kRotateFilterKeys[] = {
-    {"MirrorOn", ParameterType::kBool, offsetof(RotateFilterSet, mirrorOn), 0, 1, 0, 1, ""},
-    {"Angle", ParameterType::kDouble, offsetof(RotateFilterSet, angle), 0, 360, 0, 3, ", "},
-    {"CenterX", ParameterType::kInt, offsetof(RotateFilterSet, centerX), INT32_MIN, INT32_MAX, 0, 1, ", "},
-    {"CenterY", ParameterType::kInt, offsetof(RotateFilterSet, centerY), INT32_MIN, INT32_MAX, 0, 1, ", "},
-    {"AlignLeftBottom", ParameterType::kBool, offsetof(RotateFilterSet, alignLeftBottom), 0, 1, 1, 1, ", "},
+    {"MirrorOn", ParameterType::kBool, offsetof(RotateFilterParams, mirrorOn), 0, 1, 0, 1, ""},
+    {"Angle", ParameterType::kDouble, offsetof(RotateFilterParams, angle), 0, 360, 0, 3, ", "},
+    {"CenterX", ParameterType::kInt, offsetof(RotateFilterParams, centerX), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"CenterY", ParameterType::kInt, offsetof(RotateFilterParams, centerY), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"AlignLeftBottom", ParameterType::kBool, offsetof(RotateFilterParams, alignLeftBottom), 0, 1, 1, 1, ", "},
 };
 
 rotation::ShearPicture PictureOf(const PDibBlock& block, int width, int height) {
@@ -46,21 +45,14 @@ OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-1
                                  &CreateFilterObject<CRotateFilter>,
                                  {kRotateFilterKeys, 100}};
 
-CRotateFilter::CRotateFilter() {
+CRotateFilter::CRotateFilter()
+    : CTableParameterFilter<RotateFilterParams>(g_registeredFilter_Rotate, {true, 90.0, 10, 10, false}) {
     rotation::ShearWeightTable();
-    m_current = {false, 0.0, 0, 0, true};
-    m_accepted = {true, 90.0, 10, 10, false};
-    SetClassId(g_registeredFilter_Rotate.identity.clsid);
 }
 
 CRotateFilter::~CRotateFilter() = default;
 
 HRESULT CRotateFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
-
-bool CRotateFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
 
 void CRotateFilter::AcceptParams() {
     auto lock = LockParameters();
@@ -313,20 +305,4 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
     }
     ClearChangeFlags();
     return S_OK;
-}
-
-HRESULT CRotateFilter::SetParameters(const char* text, int /*flag*/) {
-    auto lock = LockParameters();
-    return ReadTableParameters(g_registeredFilter_Rotate.parameters, text, &m_current,
-                               static_cast<const char*>(Name()));
-}
-
-HRESULT CRotateFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTableParameters(g_registeredFilter_Rotate.parameters, &m_current, buffer, length);
-}
-
-HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTableParameters(g_registeredFilter_Rotate.parameters, &m_accepted, buffer, length);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 namespace rotation {
 
@@ -139,32 +140,31 @@ void ShearHeldRow(const ShearPicture& held, const Geometry& g, int k);
 
 }  // namespace rotation
 
+struct RotateFilterParams {
+    bool mirrorOn = false;
+    double angle = 0.0;  // degrees
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    bool alignLeftBottom = false;
+    friend bool operator==(const RotateFilterParams&, const RotateFilterParams&) = default;
+};
+
 // "QVFilter.Rotate".
-class CRotateFilter : public CVeviVevade {
+class CRotateFilter : public CTableParameterFilter<RotateFilterParams> {
 public:
+    using Params = RotateFilterParams;
+
     CRotateFilter();
     ~CRotateFilter() override;
 
-    struct Params {
-        bool mirrorOn = false;
-        double angle = 0.0;  // degrees
-        int32_t centerX = 0;
-        int32_t centerY = 0;
-        bool alignLeftBottom = false;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    bool IsParamChanged() override;
+    // Accepts the current set and computes the output geometry from it.
     void AcceptParams() override;
     void GetSrcSizeForDestSize(int width, int height, int* srcWidth, int* srcHeight) override;
     HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
                                                                          double scale) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // The working state of the last AcceptParams.
     const rotation::Geometry& ShearGeometry() const { return m_geometry; }
@@ -185,8 +185,6 @@ private:
     // shear failed.
     bool PullIntoHeldRows(int width, int height, const std::function<void(int first, int last)>& rowsDone);
 
-    Params m_current;
-    Params m_accepted;
     rotation::Geometry m_geometry;
     std::unique_ptr<PDibBlock> m_pIntermediate;
 };

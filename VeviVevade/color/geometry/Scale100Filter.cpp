@@ -14,12 +14,11 @@ namespace {
 // "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, ExtraParam=|SCALE100|",
 // written into buffers longer than 100; the page keeps the percentages in
 // 1..1000.
-using Scale100FilterSet = CScale100Filter::Params;
 constexpr ParameterKey kScale100FilterKeys[] = {
-    {"KeepProportions", ParameterType::kBool, offsetof(Scale100FilterSet, keepProportions), 0, 1, 1, 1, ""},
-    {"AllowEnlarge", ParameterType::kBool, offsetof(Scale100FilterSet, allowEnlarge), 0, 1, 1, 1, ", "},
-    {"HorizontalProz", ParameterType::kInt, offsetof(Scale100FilterSet, horizontalProz), 1, 1000, 100, 3, ", "},
-    {"VerticalProz", ParameterType::kInt, offsetof(Scale100FilterSet, verticalProz), 1, 1000, 100, 3, ", "},
+    {"KeepProportions", ParameterType::kBool, offsetof(Scale100FilterParams, keepProportions), 0, 1, 1, 1, ""},
+    {"AllowEnlarge", ParameterType::kBool, offsetof(Scale100FilterParams, allowEnlarge), 0, 1, 1, 1, ", "},
+    {"HorizontalProz", ParameterType::kInt, offsetof(Scale100FilterParams, horizontalProz), 1, 1000, 100, 3, ", "},
+    {"VerticalProz", ParameterType::kInt, offsetof(Scale100FilterParams, verticalProz), 1, 1000, 100, 3, ", "},
 };
 
 // trunc(max(length x factor + 0.5, 1)), held inside the int range.
@@ -36,12 +35,11 @@ OZMAR_REGISTER_FILTER(Scale100) = {
     &CreateFilterObject<CScale100Filter>,
     {kScale100FilterKeys, 100, ", ExtraParam=|SCALE100|"}};
 
-CScale100Filter::CScale100Filter() { SetClassId(g_registeredFilter_Scale100.identity.clsid); }
-
-bool CScale100Filter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
+// The accepted set starts as the current one (the table's defaults), so the
+// first maximum passes unchanged.
+CScale100Filter::CScale100Filter()
+    : CTableParameterFilter<Scale100FilterParams, CResamplingFilter>(g_registeredFilter_Scale100,
+                                                                     {true, true, 100, 100}) {}
 
 void CScale100Filter::AcceptParams() {
     auto lock = LockParameters();
@@ -111,20 +109,4 @@ HRESULT CScale100Filter::GetBestFitPictureSizeWithCurrentParameters(int* width, 
 HRESULT CScale100Filter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
     return ComputeAndCopy(destX, destY, srcX, srcY, width, height, rows, maskRows);
-}
-
-HRESULT CScale100Filter::SetParameters(const char* text, int /*flag*/) {
-    auto lock = LockParameters();
-    return ReadTableParameters(g_registeredFilter_Scale100.parameters, text, &m_current,
-                               static_cast<const char*>(Name()));
-}
-
-HRESULT CScale100Filter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTableParameters(g_registeredFilter_Scale100.parameters, &m_current, buffer, length);
-}
-
-HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTableParameters(g_registeredFilter_Scale100.parameters, &m_accepted, buffer, length);
 }

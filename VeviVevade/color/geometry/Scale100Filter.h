@@ -3,21 +3,24 @@
 // through the resampler (Resampler.h).
 #include <cstdint>
 
+#include "VeviVevade/color/framework/ParameterTable.h"
 #include "VeviVevade/color/geometry/Resampler.h"
 
-class CScale100Filter : public CResamplingFilter {
+struct Scale100FilterParams {
+    bool keepProportions;
+    bool allowEnlarge;
+    int32_t horizontalProz;
+    int32_t verticalProz;
+    friend bool operator==(const Scale100FilterParams&, const Scale100FilterParams&) = default;
+};
+
+class CScale100Filter : public CTableParameterFilter<Scale100FilterParams, CResamplingFilter> {
 public:
+    using Params = Scale100FilterParams;
+
     CScale100Filter();
 
-    struct Params {
-        bool keepProportions;
-        bool allowEnlarge;
-        int32_t horizontalProz;
-        int32_t verticalProz;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
-
-    bool IsParamChanged() override;
+    // Accepts the current set and computes the scale geometry from it.
     void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
@@ -25,9 +28,6 @@ public:
                                                                          double scale) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // Factors, output geometry and spans from the accepted set and input.
     void ComputeScaleGeometry();
@@ -39,8 +39,4 @@ private:
     // The factors of the accepted set after the enlargement and proportion
     // rules.
     void AcceptedFactors(double& fx, double& fy) const;
-
-    Params m_current{true, true, 100, 100};
-    // Starts as the current set, so the first maximum passes unchanged.
-    Params m_accepted{true, true, 100, 100};
 };

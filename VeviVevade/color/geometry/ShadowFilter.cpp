@@ -40,7 +40,7 @@ constexpr const char* kShadowSwitchKeys[] = {"LightOn", "ShadowOn"};
 
 inline int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 inline int LimitTo(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
-inline unsigned char ToByte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline unsigned char ShadowByte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // A mask plane of width x height bytes worked by passes: `from` holds the
 // values before a pass, `to` receives them.
@@ -309,7 +309,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
                        for (int x = x0; x < x1; ++x) {
                            const int s = k[0] * a[x - 1] + k[1] * a[x] + k[2] * a[x + 1] + k[3] * r[x - 1] +
                                          k[5] * r[x + 1] + k[6] * b[x - 1] + k[7] * b[x] + k[8] * b[x + 1];
-                           out[x] = ToByte(s / 4096 + 128);
+                           out[x] = ShadowByte(s / 4096 + 128);
                        }
                    });
         if (plane.Stopped() || StopRequested()) return Outcome::kStopped;
@@ -319,7 +319,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
             const unsigned char* l = plane.Row(y) + d.left;
             for (int x = 0; x < aw; ++x, q += 3) {
                 const int light = sign * (l[x] - 128);
-                q[0] = ToByte(q[0] + light), q[1] = ToByte(q[1] + light), q[2] = ToByte(q[2] + light);
+                q[0] = ShadowByte(q[0] + light), q[1] = ShadowByte(q[1] + light), q[2] = ShadowByte(q[2] + light);
             }
         });
         if (!ok) return Outcome::kStopped;

@@ -27,7 +27,7 @@ std::optional<int> ReadTypedNumber(const char* text) {
 namespace {
 
 // Truncates towards zero into the 32-bit range.
-int TruncateToInt(double value) {
+int TruncateSliderValue(double value) {
     if (std::isnan(value)) return 0;
     return static_cast<int>(std::clamp(std::trunc(value), double{INT32_MIN}, double{INT32_MAX}));
 }
@@ -35,10 +35,10 @@ int TruncateToInt(double value) {
 // The nearest integer, halves away from zero.
 int RoundAway(double value) {
     if (value == 0.0) return 0;
-    return TruncateToInt(value > 0 ? value + 0.5 : value - 0.5);
+    return TruncateSliderValue(value > 0 ? value + 0.5 : value - 0.5);
 }
 
-bool Matches(const WyString& callName, const char* name) {
+bool IsCallNamed(const WyString& callName, const char* name) {
     return !callName.IsEmpty() && std::strcmp(callName, name) == 0;
 }
 
@@ -138,7 +138,7 @@ void ParameterSlider::SendValue(int value) {
 
 void ParameterSlider::SetValue(int value) {
     m_pOwner->NotifyIfModified();
-    const int scaled = TruncateToInt(value * m_dScale);
+    const int scaled = TruncateSliderValue(value * m_dScale);
     if (scaled != m_nValue) {
         m_nValue = scaled;
         SendValue(scaled);
@@ -147,10 +147,10 @@ void ParameterSlider::SetValue(int value) {
 }
 
 void ParameterSlider::Reapply() {
-    const int value = TruncateToInt(m_nValue / m_dScale);
+    const int value = TruncateSliderValue(m_nValue / m_dScale);
     // Moved away from what SetValue will compute, so that it finds the value
     // changed and sends it.
-    const int target = TruncateToInt(value * m_dScale);
+    const int target = TruncateSliderValue(value * m_dScale);
     m_nValue = target == INT32_MAX ? INT32_MIN : target + 1;
     SetValue(value);
 }
@@ -159,7 +159,7 @@ void ParameterSlider::SetFromText(const char* parameterText) {
     if (parameterText == nullptr) return;
     int32_t read = 0;
     if (filter_text::ReadIntAfterKey(parameterText, m_strKey, &read) != filter_text::KeyValue::kNumber) return;
-    const int value = TruncateToInt(read * m_dScale);
+    const int value = TruncateSliderValue(read * m_dScale);
     if (value == m_nValue) return;
     m_nValue = value;
     if (m_bShown) {
@@ -171,7 +171,7 @@ void ParameterSlider::SetFromText(const char* parameterText) {
 int ParameterSlider::AppendParameterText(char* buffer, int room) {
     char text[256];
     const int length = std::snprintf(text, sizeof text, "%s=%.3d", static_cast<const char*>(m_strKey),
-                                     TruncateToInt(m_nValue / m_dScale));
+                                     TruncateSliderValue(m_nValue / m_dScale));
     if (buffer == nullptr || length < 0 || length > room) return 0;
     std::strcat(buffer, text);
     return length;
@@ -300,7 +300,7 @@ void ParameterSlider::Step(int delta) {
 
 void ParameterSlider::OnCommand(const char* name) {
     if (!m_bShown || name == nullptr) return;
-    if (Matches(m_strDragCall, name)) {
+    if (IsCallNamed(m_strDragCall, name)) {
         if (m_bDragArmed) {
             m_pOwner->BeginUpdate();
             SetValue(SyncEditToSlider());
@@ -308,13 +308,13 @@ void ParameterSlider::OnCommand(const char* name) {
         } else {
             m_bDragArmed = true;
         }
-    } else if (Matches(m_strSliderButton, name)) {
+    } else if (IsCallNamed(m_strSliderButton, name)) {
         m_bReleasePending = true;
-    } else if (Matches(m_strPlusRepeat, name)) {
+    } else if (IsCallNamed(m_strPlusRepeat, name)) {
         Step(+1);
-    } else if (Matches(m_strMinusRepeat, name)) {
+    } else if (IsCallNamed(m_strMinusRepeat, name)) {
         Step(-1);
-    } else if (Matches(m_strPlusClick, name) || Matches(m_strMinusClick, name)) {
+    } else if (IsCallNamed(m_strPlusClick, name) || IsCallNamed(m_strMinusClick, name)) {
         if (m_bRepeating) {
             m_pOwner->EndUpdate();
             m_bRepeating = false;
@@ -330,7 +330,7 @@ void ParameterSlider::OnRunLoop() {
         const int value = SyncSliderToEdit();
         if (value != m_nValue) {
             m_pOwner->BeginUpdate();
-            SetValue(TruncateToInt(value / m_dScale));
+            SetValue(TruncateSliderValue(value / m_dScale));
             m_pOwner->UpdateApplyButton();
             m_pOwner->EndUpdate();
         }

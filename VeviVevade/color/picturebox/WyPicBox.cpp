@@ -22,7 +22,7 @@ using namespace picbox_detail;
 
 namespace {
 
-constexpr const char* kSourceFile = "WyPicBox.cpp";
+constexpr const char* kPicBoxSourceFile = "WyPicBox.cpp";
 constexpr const char* kInfoMagic = "WYKQ";
 constexpr std::int32_t kRecordLength = 36;
 constexpr const char* kKnownTypes = "JPG JPEG TIF TIFF GIF BMP PNG PSD PCD TYPE";
@@ -279,7 +279,7 @@ void wyPicBox::DeletePicture(const char* name, const char* type) {
         if (from != nullptr) m_pPictures->DestroyStorage(from);
         if (deleted) m_pPictures->DestroyStorage(nullptr);
     } catch (...) {
-        WY_TRACE(1, "exception occoured in %s, %d", kSourceFile, __LINE__);
+        WY_TRACE(1, "exception occoured in %s, %d", kPicBoxSourceFile, __LINE__);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/framework/TruncationGuard.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
@@ -18,11 +19,6 @@ constexpr ParameterKey kBrightnessContrastKeys[] = {
     {"Contrast", ParameterType::kInt, offsetof(BrightnessContrastParams, contrast), -100, 100, 0, 3, ", "},
     {"Saturation", ParameterType::kInt, offsetof(BrightnessContrastParams, saturation), -100, 100, 0, 3, ", "},
 };
-
-// Levels a formula reaches exactly (brightness 100 gives 255) can land a hair
-// below the whole number in double arithmetic; the guard lifts them back
-// before the truncation.
-constexpr double kTruncationGuard = 1e-9;
 
 }  // namespace
 

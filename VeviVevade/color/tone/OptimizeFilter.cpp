@@ -8,6 +8,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/framework/TruncationGuard.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/FiveKnotSpline.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
@@ -22,11 +23,6 @@ constexpr ParameterKey kOptimizeKeys[] = {
     {"Slider3", ParameterType::kInt, offsetof(OptimizeParams, slider3), -100, 100, 0, 3, ", "},
     {"Slider4", ParameterType::kInt, offsetof(OptimizeParams, slider4), -100, 100, 0, 3, ", "},
 };
-
-// Levels the curve reaches exactly (the identity at all sliders 0) can land
-// a hair below the whole number in double arithmetic; the guard lifts them
-// back before the truncation.
-constexpr double kTruncationGuard = 1e-9;
 
 using colourrows::Luminance;
 
