@@ -496,11 +496,13 @@ void PageInput::CheckHeld() {
 
 Page* PageInput::ActivePage() const { return m_pPage->GetTopPage()->m_input.m_pActivePage; }
 
+void PageInput::SetActivePageQuietly(Page* page) { m_pPage->GetTopPage()->m_input.m_pActivePage = page; }
+
 void PageInput::SetActivePage(Page* page) {
     Page* self = m_pPage;
     Page* top = self->GetTopPage();
     if (page == kClearActivePage) {
-        top->m_input.m_pActivePage = nullptr;
+        SetActivePageQuietly(nullptr);
         return;
     }
     // A child page whose button keeps the text focus takes the page focus
