@@ -17,7 +17,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // What lies beyond both ends of a line: white and fully transparent.
 constexpr unsigned char kOutside[3] = {255, 255, 255};
-constexpr unsigned char kTransparent = 255;
+constexpr unsigned char kMaskTransparent = 255;
 
 // The weights of one line: the interpolation table row of the fraction (in
 // 32nds, centred on a difference of 0) and the fraction in 16384ths.
@@ -204,11 +204,11 @@ int PicRotate::Calculate(BITMAPINFOHEADER* sourcePicture, unsigned char** source
     const int destinationHeight = RowCount(destinationPicture);
 
     for (int row = 0; row < destinationHeight; ++row) {
-        std::memset(destinationMaskRows[row], kTransparent, static_cast<std::size_t>(destinationWidth));
+        std::memset(destinationMaskRows[row], kMaskTransparent, static_cast<std::size_t>(destinationWidth));
     }
     unsigned char* const* workMaskRows = m_pWork->GetMaskRowTable();
     for (int row = 0; row < workHeight; ++row) {
-        std::memset(workMaskRows[row], kTransparent, static_cast<std::size_t>(workWidth));
+        std::memset(workMaskRows[row], kMaskTransparent, static_cast<std::size_t>(workWidth));
     }
     Nmal90(sourcePicture, sourceRows, sourceMaskRows, left, bottom);
 
@@ -285,7 +285,7 @@ PicRotate::Span PicRotate::ShearLine(const Line& from, Span span, const Line& to
     const auto inside = [&](int j) { return j + move >= 0 && j + move < length; };
 
     if (inside(front)) {
-        Blend(weights, kOutside, kTransparent, colourAt(from, front - d), *maskAt(from, front - d),
+        Blend(weights, kOutside, kMaskTransparent, colourAt(from, front - d), *maskAt(from, front - d),
               colourAt(to, front + move), maskAt(to, front + move));
     }
     // The pixels between, from the front end: j runs from front - d to
@@ -311,7 +311,7 @@ PicRotate::Span PicRotate::ShearLine(const Line& from, Span span, const Line& to
         }
     }
     if (inside(back)) {
-        Blend(weights, colourAt(from, back), *maskAt(from, back), kOutside, kTransparent, colourAt(to, back + move),
+        Blend(weights, colourAt(from, back), *maskAt(from, back), kOutside, kMaskTransparent, colourAt(to, back + move),
               maskAt(to, back + move));
     }
     const int lo = std::max(std::min(front, back) + d * i, offset);
@@ -324,7 +324,7 @@ namespace {
 // Marks the pixels of `span` that the pass did not write as transparent.
 void ClearStale(unsigned char* mask, std::ptrdiff_t maskStep, int lo, int hi, int writtenLo, int writtenHi) {
     for (int j = lo; j <= hi; ++j) {
-        if (j < writtenLo || j > writtenHi) mask[j * maskStep] = kTransparent;
+        if (j < writtenLo || j > writtenHi) mask[j * maskStep] = kMaskTransparent;
     }
 }
 

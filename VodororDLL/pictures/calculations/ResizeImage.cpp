@@ -14,21 +14,21 @@ namespace {
 constexpr int kLastExpIndex = 11356;               // 65535 e^(-11356/1024) truncates to 1
 constexpr int kExpTableSize = 2 * kLastExpIndex + 2;  // room for the sum of two indexes
 
-int Depth(const BITMAPINFOHEADER* dib) { return static_cast<int>(dib::BitCount(dib)); }
+int SampleDepth(const BITMAPINFOHEADER* dib) { return static_cast<int>(dib::BitCount(dib)); }
 
-int Rows(const BITMAPINFOHEADER* dib) { return dib->biHeight < 0 ? -dib->biHeight : dib->biHeight; }
+int AbsHeight(const BITMAPINFOHEADER* dib) { return dib->biHeight < 0 ? -dib->biHeight : dib->biHeight; }
 
 // Row length in bytes: bytes per pixel x width + 3, rounded down to 4.
 int RowLength(int depth, int width) { return (depth / 8 * width + 3) & ~3; }
 
 // The pixel rows: behind the colour table, or the 12 mask bytes of
 // BI_BITFIELDS; a grey mask (marker) has neither.
-const unsigned char* Pixels(const BITMAPINFOHEADER* dib) {
+const unsigned char* PixelRows(const BITMAPINFOHEADER* dib) {
     if (dib->biBitCount == PDibPicture::kMaskBitCount) return reinterpret_cast<const unsigned char*>(dib) + dib->biSize;
     return dib::Pixels(dib);
 }
-unsigned char* Pixels(BITMAPINFOHEADER* dib) {
-    return const_cast<unsigned char*>(Pixels(static_cast<const BITMAPINFOHEADER*>(dib)));
+unsigned char* PixelRows(BITMAPINFOHEADER* dib) {
+    return const_cast<unsigned char*>(PixelRows(static_cast<const BITMAPINFOHEADER*>(dib)));
 }
 
 // Fills in a zero image size and colour count (2^bits up to 8 bits; a grey
@@ -92,10 +92,10 @@ void ResizeImage::ReprepareGrid(Grid* grid, int count, int multiply, int divide)
 
 bool ResizeImage::DoResize(const BITMAPINFOHEADER* source, BITMAPINFOHEADER* destination) {
     if (source == nullptr || destination == nullptr) return false;
-    const int depth = Depth(source);
-    if ((depth != 24 && depth != 8) || Depth(destination) != depth) return false;
-    const int sourceWidth = source->biWidth, sourceHeight = Rows(source);
-    const int width = destination->biWidth, height = Rows(destination);
+    const int depth = SampleDepth(source);
+    if ((depth != 24 && depth != 8) || SampleDepth(destination) != depth) return false;
+    const int sourceWidth = source->biWidth, sourceHeight = AbsHeight(source);
+    const int width = destination->biWidth, height = AbsHeight(destination);
     if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return false;
     const int bytesPerPixel = depth / 8;
     const double g = dGaussFactor;
@@ -130,8 +130,8 @@ bool ResizeImage::DoResize(const BITMAPINFOHEADER* source, BITMAPINFOHEADER* des
     }
     const int* table = sm_pExpTab.get();
 
-    const unsigned char* from = Pixels(source);
-    unsigned char* to = Pixels(destination);
+    const unsigned char* from = PixelRows(source);
+    unsigned char* to = PixelRows(destination);
     const int destinationRowLength = RowLength(depth, width);
     for (int y = 0; y < height; ++y, to += destinationRowLength) {
         const Grid& row = sm_pYGrid[y];
@@ -179,7 +179,8 @@ BITMAPINFOHEADER* CreateResizedDIBImage(BITMAPINFOHEADER* source, int width, int
 }
 
 bool ResizeGrayScaleImage(BITMAPINFOHEADER* source, BITMAPINFOHEADER* destination) {
-    if (source == nullptr || destination == nullptr || Depth(source) != 8 || Depth(destination) != 8) return false;
+    if (source == nullptr || destination == nullptr || SampleDepth(source) != 8 || SampleDepth(destination) != 8)
+        return false;
     CompleteHeader(source);
     CompleteHeader(destination);
     return ResizeImage().DoResize(source, destination);

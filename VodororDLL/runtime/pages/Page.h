@@ -116,7 +116,6 @@ enum Alignment : int;
 class Page : public DWndClient, public IUnknown {
     // The services that act across pages reach the page's other state
     // groups (the top page's focus and saved levels, the text values).
-    friend class PageEdits;
     template <class>
     friend class PageNavigation;
     friend class PageInput;
@@ -447,6 +446,15 @@ public:
     // none; 0xDEADBABE clears it without running focus sequences).
     Page* GetActivePage();
     void SetActivePage(Page* page);
+    // Moves the input focus to the page (null: to none) without running
+    // focus sequences or moving the edit field.
+    void SetActivePageQuietly(Page* page);
+    // The page's edit fields and, on the top page, the field with the
+    // keyboard (the edit service of any page moves the keyboard through the
+    // top page's).
+    PageEditState& GetEditState() { return m_edits; }
+    // On the top page: the field leaves every saved disable-all level.
+    void ForgetSavedEdit(TextEdit* edit);
     // The mouse buttons: 1 when the page took the message, 0 when not;
     // lParam 0xCAFEBABE uses the stored position (a press passed on).
     LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
@@ -607,6 +615,8 @@ public:
     void Text(const char* name, const char* text);
     // The page's text value of that name; "" or null removes the name.
     void SetTextText(const char* name, const char* text);
+    // The page's text value of that name; null when the page has none.
+    const CString* FindTextValue(const char* name) const;
     CString GetText(const char* name);
     // The declaration is not used.
     TextObject* AddText(DynaText* declaration, const char* name, Font* font, TextField* field, long x, long y,

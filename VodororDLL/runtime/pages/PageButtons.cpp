@@ -213,6 +213,19 @@ void PageButtons<SavedState>::ForgetSavedStatesOf(Page* page) {
     }
 }
 
+template <class SavedState>
+void PageButtons<SavedState>::ForgetSavedEdit(TextEdit* edit) {
+    for (auto& level : this->m_ButtonStateStack) {
+        for (SavedState& saved : level) {
+            if (saved.m_nKind == 1 && saved.m_pTextEdit == edit) {
+                saved.m_pTextEdit = nullptr;
+                saved.m_pDynaEdit = nullptr;
+                saved.m_bEditFocus = false;
+            }
+        }
+    }
+}
+
 // ---- Disable-all levels ----------------------------------------------------------
 
 template <class SavedState>

@@ -14,6 +14,7 @@ class ActiveObject;
 class DynaButton;
 class OnButton;
 class Page;
+class TextEdit;
 
 template <class SavedState>
 class PageButtons : public PageButtonState<SavedState> {
@@ -56,6 +57,8 @@ public:
     // Forgets the saved edit-focus entries of a page that ends, on every
     // level of this (top) page.
     void ForgetSavedStatesOf(Page* page);
+    // The edit field leaves the saved edit-focus entries of every level.
+    void ForgetSavedEdit(TextEdit* edit);
 
     // A new disable-all level (child pages first): every shown button is
     // saved and suspended, and on the top page the edit focus and the

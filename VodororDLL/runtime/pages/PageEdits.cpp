@@ -38,20 +38,20 @@ DynaEditBase* PageEditsDeclaration(DynaPage* script, const char* name) {
 }  // namespace
 
 bool PageEdits::TakeKeyboard(TextEdit* edit, bool reactivate) {
-    Page* top = m_pPage->GetTopPage();
-    if (top->m_input.m_pActivePage != nullptr && top->m_input.m_pActivePage != m_pPage) {
+    Page* active = m_pPage->GetActivePage();
+    if (active != nullptr && active != m_pPage) {
         // Remembered as the page's field, but the keyboard stays where it is.
         edit->SetInactive();
         return false;
     }
-    if (top->m_edits.m_pCurTextEdit != nullptr && top->m_edits.m_pCurTextEdit != edit)
-        top->m_edits.m_pCurTextEdit->SetInactive();
-    top->m_edits.m_pCurDynaEdit = m_pDynaEdit;
-    top->m_edits.m_pCurTextEdit = m_pTextEdit;
-    top->m_edits.m_bEditFocus = true;
+    PageEditState& topEdits = m_pPage->GetTopPage()->GetEditState();
+    if (topEdits.m_pCurTextEdit != nullptr && topEdits.m_pCurTextEdit != edit) topEdits.m_pCurTextEdit->SetInactive();
+    topEdits.m_pCurDynaEdit = m_pDynaEdit;
+    topEdits.m_pCurTextEdit = m_pTextEdit;
+    topEdits.m_bEditFocus = true;
     if (reactivate) edit->SetActive();
-    if (top->m_input.m_pActivePage == nullptr) {
-        top->m_input.m_pActivePage = m_pPage;
+    if (m_pPage->GetActivePage() == nullptr) {
+        m_pPage->SetActivePageQuietly(m_pPage);
         m_pPage->RunFocusSequence();
     }
     return true;
@@ -132,27 +132,19 @@ void PageEdits::Kill(TextEdit* edit) {
         m_bEditFocus = false;
     }
     Page* top = m_pPage->GetTopPage();
-    if (top->m_edits.m_pCurTextEdit == edit) top->m_edits.ClearCurrent();
-    for (auto& level : top->m_buttons.m_ButtonStateStack) {
-        for (Page::OnButtonPlusSavedState& saved : level) {
-            if (saved.m_nKind == 1 && saved.m_pTextEdit == edit) {
-                saved.m_pTextEdit = nullptr;
-                saved.m_pDynaEdit = nullptr;
-                saved.m_bEditFocus = false;
-            }
-        }
-    }
+    if (top->GetEditState().m_pCurTextEdit == edit) top->GetEditState().ClearCurrent();
+    top->ForgetSavedEdit(edit);
     // The field ends as its kind ends: a widget that its collection owns
     // stays with its collection.
     edit->Kill();
 }
 
 void PageEdits::DropFocus() {
-    Page* top = m_pPage->GetTopPage();
-    if (top->m_edits.m_pCurTextEdit != nullptr) top->m_edits.m_pCurTextEdit->SetInactive();
-    top->m_edits.ClearCurrent();
-    if (Page* active = top->m_input.m_pActivePage) {
-        top->m_input.m_pActivePage = nullptr;
+    PageEditState& topEdits = m_pPage->GetTopPage()->GetEditState();
+    if (topEdits.m_pCurTextEdit != nullptr) topEdits.m_pCurTextEdit->SetInactive();
+    topEdits.ClearCurrent();
+    if (Page* active = m_pPage->GetActivePage()) {
+        m_pPage->SetActivePageQuietly(nullptr);
         active->RunNoFocusSequence();
     }
 }
@@ -174,7 +166,7 @@ const char* PageEdits::Text(const char* name) {
         s_PageEditsHandedOutText = picture->GetText();
         return s_PageEditsHandedOutText;
     }
-    const CString* value = m_pPage->m_content.FindTextValue(textName);
+    const CString* value = m_pPage->FindTextValue(textName);
     return value == nullptr ? kPageEditsNoText : static_cast<const char*>(*value);
 }
 
@@ -192,8 +184,7 @@ void PageEdits::SetText(const char* name, const char* text) {
         edit->SetText(text);
         edit->SetActive();
         ActivateByName(name);
-        if (m_pPage->GetTopPage()->m_input.m_pActivePage == m_pPage && !wasPageEdit && selectAll)
-            edit->SelectAll(true);
+        if (m_pPage->GetActivePage() == m_pPage && !wasPageEdit && selectAll) edit->SelectAll(true);
     } else {
         m_pPage->Text(declaration->GetTextName(m_pPage), text);
         ActivateByName(name);

@@ -311,6 +311,8 @@ Page* Page::GetActivePage() { return m_input.ActivePage(); }
 
 void Page::SetActivePage(Page* page) { m_input.SetActivePage(page); }
 
+void Page::SetActivePageQuietly(Page* page) { m_input.SetActivePageQuietly(page); }
+
 // ---- Keys (PageKeys) -----------------------------------------------------------
 
 void Page::DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled) {
@@ -395,6 +397,8 @@ void Page::RemoveOnButtonFromLists(OnButton* button) { m_buttons.RemoveFromLists
 void Page::ForgetButtonDeclaration(DynaButton* declaration) { m_buttons.ForgetDeclaration(declaration); }
 
 void Page::DisableAllButtons() { m_buttons.DisableAll(); }
+
+void Page::ForgetSavedEdit(TextEdit* edit) { m_buttons.ForgetSavedEdit(edit); }
 
 void Page::EnableAllButtons() { m_buttons.EnableAll(); }
 
@@ -518,6 +522,8 @@ void Page::Text(const char* name, LocString* text) { m_content.Text(name, text);
 CString Page::StringLocalize(const char* id) { return m_content.Localize(id); }
 
 void Page::SetTextText(const char* name, const char* text) { m_content.SetTextValue(name, text); }
+
+const CString* Page::FindTextValue(const char* name) const { return m_content.FindTextValue(name); }
 
 CString Page::GetText(const char* name) { return m_content.GetText(name); }
 

@@ -45,7 +45,7 @@ bool KeepsTextFocus(OnButton* button) {
 
 bool IsStoredPosition(LPARAM lParam) { return static_cast<DWORD>(lParam) == kStoredPosition; }
 
-bool Inside(const RECT& rect, POINT point) {
+bool PointInRect(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
 
@@ -159,7 +159,7 @@ LRESULT PageInput::LButtonDown(WPARAM wParam, LPARAM lParam) {
             if ((GetWindowLongA(child->m_hWnd, kPageWindowFlagsLong) & 0xFF) != 0) continue;
             RECT rect{};
             GetWindowRect(child->m_hWnd, &rect);
-            if (!Inside(rect, screenPoint)) continue;
+            if (!PointInRect(rect, screenPoint)) continue;
             hit = button;
             if (!IsStoredPosition(lParam)) child->m_input.LButtonDown(wParam, lParam);
             break;
@@ -333,7 +333,7 @@ void PageInput::CheckInOut() {
         RECT rect{};
         GetWindowRect(child->m_hWnd, &rect);
         OnButton* childButton = child->m_pMyOnButton;
-        if (contained || !Inside(rect, screenPoint)) {
+        if (contained || !PointInRect(rect, screenPoint)) {
             if (childButton != nullptr && childButton->GetState() == OnButton::Focus) {
                 childButton->SetState(OnButton::Inactive);
             }
@@ -496,11 +496,13 @@ void PageInput::CheckHeld() {
 
 Page* PageInput::ActivePage() const { return m_pPage->GetTopPage()->m_input.m_pActivePage; }
 
+void PageInput::SetActivePageQuietly(Page* page) { m_pPage->GetTopPage()->m_input.m_pActivePage = page; }
+
 void PageInput::SetActivePage(Page* page) {
     Page* self = m_pPage;
     Page* top = self->GetTopPage();
     if (page == kClearActivePage) {
-        top->m_input.m_pActivePage = nullptr;
+        SetActivePageQuietly(nullptr);
         return;
     }
     // A child page whose button keeps the text focus takes the page focus

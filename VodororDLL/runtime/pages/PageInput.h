@@ -52,6 +52,9 @@ public:
     // Moves the input focus to the page (null: to none; 0xDEADBABE clears it
     // without running focus sequences), with the edit field that goes with it.
     void SetActivePage(Page* page);
+    // Moves the input focus to the page (null: to none) without running
+    // focus sequences or moving the edit field.
+    void SetActivePageQuietly(Page* page);
 
 private:
     // Held buttons: the repeat of a held left press and the drag starts,

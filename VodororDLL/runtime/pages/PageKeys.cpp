@@ -180,12 +180,7 @@ void PageKeys::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
     if (!declaration->IsFormatted()) {
         // The page text the field edits; an emptied field removes the name.
         const CString name = declaration->GetTextName(edit->GetPage());
-        const CString text = edit->GetText();
-        if (!text.IsEmpty()) {
-            textPage->m_content.m_TextMap[name] = text;
-        } else {
-            textPage->m_content.m_TextMap.erase(name);
-        }
+        textPage->SetTextText(name, edit->GetText());
     }
     if (result == 0) {
         if (DynaSeq* enter = declaration->GetEnterSeq()) enter->Execute(page, nullptr, DynaSeq::kPage);

@@ -177,6 +177,30 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     EXPECT_EQ(active.SearchEdit("field"), nullptr);
 }
 
+TEST_F(PageObjects, NoEditFocusDropsTheKeyboardAndAKilledEditLeavesTheSavedLevels) {
+    ScreenObjectsPage top(project_.get());
+    ScreenObjectsPage page(project_.get(), &top);
+    testing_fields::AddPlainField(page.Script(), "field");
+    auto* noFocus = new CountingSeq;
+    page.Script().SetNoFocusSequence(noFocus);
+
+    ASSERT_NE(page.Edit("field"), nullptr);
+    ASSERT_EQ(top.GetActivePage(), &page);
+    page.NoEditFocus();
+    EXPECT_EQ(top.CurrentEdit(), nullptr);
+    EXPECT_EQ(top.GetActivePage(), nullptr);
+    EXPECT_EQ(noFocus->runs, 1) << "the page lost the input focus";
+
+    // A disable-all level saved while the field had the keyboard; the field
+    // ends before the level is undone.
+    TextEdit* edit = page.Edit("field");
+    ASSERT_EQ(top.CurrentEdit(), edit);
+    top.DisableAllButtons();
+    page.KillEdit(edit);
+    top.EnableAllButtons();
+    EXPECT_EQ(top.CurrentEdit(), nullptr) << "the ended field is not brought back";
+}
+
 TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
     ScreenObjectsPage page(project_.get());
     testing_fields::AddPlainField(page.Script(), "field");
