@@ -53,6 +53,7 @@ struct RotateParams {
     int32_t centerX = 0;
     int32_t centerY = 0;
     bool alignLeftBottom = false;
+    friend bool operator==(const RotateParams&, const RotateParams&) = default;
 };
 
 struct ScaleParams {

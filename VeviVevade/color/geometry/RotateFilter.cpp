@@ -21,11 +21,11 @@ namespace {
 // "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d",
 // written into buffers longer than 100; the page keeps the angle in 0..360.
 constexpr ParameterKey kRotateFilterKeys[] = {
-    {"MirrorOn", ParameterType::kBool, offsetof(RotateFilterParams, mirrorOn), 0, 1, 0, 1, ""},
-    {"Angle", ParameterType::kDouble, offsetof(RotateFilterParams, angle), 0, 360, 0, 3, ", "},
-    {"CenterX", ParameterType::kInt, offsetof(RotateFilterParams, centerX), INT32_MIN, INT32_MAX, 0, 1, ", "},
-    {"CenterY", ParameterType::kInt, offsetof(RotateFilterParams, centerY), INT32_MIN, INT32_MAX, 0, 1, ", "},
-    {"AlignLeftBottom", ParameterType::kBool, offsetof(RotateFilterParams, alignLeftBottom), 0, 1, 1, 1, ", "},
+    {"MirrorOn", ParameterType::kBool, offsetof(RotateParams, mirrorOn), 0, 1, 0, 1, ""},
+    {"Angle", ParameterType::kDouble, offsetof(RotateParams, angle), 0, 360, 0, 3, ", "},
+    {"CenterX", ParameterType::kInt, offsetof(RotateParams, centerX), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"CenterY", ParameterType::kInt, offsetof(RotateParams, centerY), INT32_MIN, INT32_MAX, 0, 1, ", "},
+    {"AlignLeftBottom", ParameterType::kBool, offsetof(RotateParams, alignLeftBottom), 0, 1, 1, 1, ", "},
 };
 
 rotation::ShearPicture PictureOf(const PDibBlock& block, int width, int height) {
@@ -46,7 +46,7 @@ OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-1
                                  {kRotateFilterKeys, 100}};
 
 CRotateFilter::CRotateFilter()
-    : CTableParameterFilter<RotateFilterParams>(g_registeredFilter_Rotate, {true, 90.0, 10, 10, false}) {
+    : CTableParameterFilter<RotateParams>(g_registeredFilter_Rotate, {true, 90.0, 10, 10, false}) {
     rotation::ShearWeightTable();
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterRecords.h"
 #include "VeviVevade/color/framework/ParameterTable.h"
 
 namespace rotation {
@@ -140,19 +141,10 @@ void ShearHeldRow(const ShearPicture& held, const Geometry& g, int k);
 
 }  // namespace rotation
 
-struct RotateFilterParams {
-    bool mirrorOn = false;
-    double angle = 0.0;  // degrees
-    int32_t centerX = 0;
-    int32_t centerY = 0;
-    bool alignLeftBottom = false;
-    friend bool operator==(const RotateFilterParams&, const RotateFilterParams&) = default;
-};
-
 // "QVFilter.Rotate".
-class CRotateFilter : public CTableParameterFilter<RotateFilterParams> {
+class CRotateFilter : public CTableParameterFilter<RotateParams> {
 public:
-    using Params = RotateFilterParams;
+    using Params = RotateParams;
 
     CRotateFilter();
     ~CRotateFilter() override;
