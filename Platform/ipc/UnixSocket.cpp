@@ -171,7 +171,7 @@ void CloseSocket(int fd) {
     if (fd >= 0) close(fd);
 }
 
-int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout) {
+int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout, std::chrono::microseconds spin) {
     std::vector<pollfd> fds(waits.size());
     for (std::size_t i = 0; i < waits.size(); ++i) {
         fds[i].fd = waits[i].fd;
@@ -182,8 +182,16 @@ int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout
     using Clock = std::chrono::steady_clock;
     const bool unlimited = timeout.count() < 0;
     const Clock::time_point deadline = Clock::now() + (unlimited ? Clock::duration::zero() : Clock::duration(timeout));
-    int rc;
-    for (;;) {
+    int rc = 0;
+    if (spin.count() > 0 && timeout.count() != 0) {
+        const Clock::time_point spun = Clock::now() + spin;
+        const Clock::time_point spinEnd = unlimited ? spun : std::min(spun, deadline);
+        do {
+            rc = poll(fds.data(), fds.size(), 0);
+            if (rc < 0 && errno == EINTR) rc = 0;
+        } while (rc == 0 && Clock::now() < spinEnd);
+    }
+    while (rc == 0) {
         int wait = -1;
         if (!unlimited) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -191,6 +199,7 @@ int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout
         }
         rc = poll(fds.data(), fds.size(), wait);
         if (rc >= 0 || errno != EINTR) break;
+        rc = 0;
     }
     if (rc < 0) return -1;
     for (std::size_t i = 0; i < waits.size(); ++i) {

@@ -82,7 +82,14 @@ struct SocketWait {
 // Waits until one of the descriptors has an event or the time is up
 // (negative: no limit); interrupted waits continue.  The number of entries
 // with events, 0 at the time-out, -1 on failure.
-int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout);
+//
+// With a `spin`, it first looks without sleeping, again and again, for up
+// to that long (within the time-out): an event that comes meanwhile is
+// taken at once, without the wake-up of a sleeping thread, which costs a
+// round trip between two processes more than the rest of it.  The spin
+// costs processor time, so it is for a wait that is likely to end soon.
+int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout,
+                  std::chrono::microseconds spin = std::chrono::microseconds::zero());
 
 // Removes a socket file (only when `path` is one); false otherwise.
 bool RemoveSocketFile(const std::string& path);

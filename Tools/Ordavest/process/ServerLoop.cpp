@@ -25,6 +25,11 @@ std::atomic<ServerLoop*> g_active{nullptr};
 // messages, which wake no socket wait.
 constexpr int kMessagePollMs = 100;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// How long the wait after an answer looks for the next call before it
+// sleeps.  Waking the sleeping server costs a round trip about a third of
+// its time; a client busy with something else costs the server this much
+// processor time once.
+constexpr std::chrono::microseconds kNextCallSpin(50);
 
 // Takes and dispatches the thread's waiting window messages.  A quit
 // message is taken off the queue like any other but not lost: true, with its
@@ -107,7 +112,9 @@ bool ServerLoop::Turn() {
         const DWORD deadline = m_monitor.TimeToDeadline(m_module.Clock().Now());
         timeout = static_cast<int>(std::min<DWORD>(deadline, kMessagePollMs));
     }
-    WaitAndRead(timeout);
+    // A client that had an answer often sends its next call within
+    // microseconds: the wait looks for it a while before it sleeps.
+    WaitAndRead(timeout, std::exchange(m_answered, false) ? kNextCallSpin : std::chrono::microseconds::zero());
     // While no request waits, one walk's next block is prepared: a
     // request that comes meanwhile waits one block at most.
     if (std::none_of(m_connections.begin(), m_connections.end(),
@@ -142,7 +149,7 @@ void DrainServerQueue() {
     if (DrainWindowMessages(quitCode)) PostQuitMessage(static_cast<int>(quitCode));
 }
 
-void ServerLoop::WaitAndRead(int timeoutMs) {
+void ServerLoop::WaitAndRead(int timeoutMs, std::chrono::microseconds spin) {
     // Kept from turn to turn: a turn follows every request.
     std::vector<platform::SocketWait>& waits = m_waits;
     std::vector<Connection*>& owners = m_waitOwners;
@@ -161,7 +168,7 @@ void ServerLoop::WaitAndRead(int timeoutMs) {
         waits.push_back({connection->fd, wanted, 0});
         owners.push_back(connection.get());
     }
-    if (platform::WaitOnSockets(waits, std::chrono::milliseconds(timeoutMs)) <= 0) return;
+    if (platform::WaitOnSockets(waits, std::chrono::milliseconds(timeoutMs), spin) <= 0) return;
     for (std::size_t i = 0; i < waits.size(); ++i) {
         const uint16_t happened = waits[i].happened;
         if (happened == 0) continue;
@@ -328,6 +335,7 @@ void ServerLoop::ServeOne(Connection& connection) {
         }
         connection.out.insert(connection.out.end(), frame.begin(), frame.end());
         Flush(connection);
+        m_answered = true;
     }
     // The next request may already be buffered (a one-way release, or calls
     // sent together).  The socket itself is not read now: the client is

@@ -3,7 +3,8 @@
 // connections and the lifetime monitor's next deadline, and serves the
 // requests one at a time, taking one request from each connection in turn.
 // It also takes the thread's window messages; a quit message ends the loop
-// after the reply in progress.
+// after the reply in progress.  After an answer, the wait looks for the
+// client's next call a little while before it sleeps.
 //
 // Connections come only from processes of the server's own account
 // (SO_PEERCRED).  Limits: 256 connections, 65,536 handles and 32 MiB of
@@ -25,6 +26,7 @@
 // not dropped because others hold the budget.  Every connection is of the
 // same account, so the share is per connection, not per peer.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -92,7 +94,7 @@ public:
 private:
     struct Connection;
 
-    void WaitAndRead(int timeoutMs);
+    void WaitAndRead(int timeoutMs, std::chrono::microseconds spin = std::chrono::microseconds::zero());
     void Accept();
     void ReadFrom(Connection& connection);
     void TakeBuffered(Connection& connection);
@@ -122,6 +124,7 @@ private:
     std::size_t m_nextServe = 0;
     int m_depth = 0;           // nesting of calls (a drain inside a call serves further calls)
     bool m_quitTaken = false;  // a drain took the quit message
+    bool m_answered = false;   // the last turn sent an answer
 };
 
 // The drain of the running server loop (ServerLoop::Drain); without one, the

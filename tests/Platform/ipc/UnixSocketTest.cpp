@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Platform/ipc/UnixSocket.h"
 #include "tests/support/ScopedEnv.h"
@@ -112,6 +114,56 @@ TEST(UnixSocket, TransfersWaitsAndPeerCredentials) {
     errno = 0;
     EXPECT_EQ(platform::SendOnSocket(client, "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
+    platform::CloseSocket(client);
+    platform::CloseSocket(listener);
+}
+
+// A wait that spins first: it takes what comes while it spins or already
+// waits, keeps to its time-out when the spin is longer, and a spin never
+// turns a look (time-out 0) into a wait.
+TEST(UnixSocket, SpinningWaitTakesEventsAndKeepsItsTimeOut) {
+    TempFolder folder;
+    const std::string path = folder / "spin";
+    const int listener = platform::ListenUnixSocket(path, 4);
+    ASSERT_GE(listener, 0);
+    const int client = platform::ConnectUnixSocket(path);
+    ASSERT_GE(client, 0);
+    platform::SocketWait accept{listener, platform::kSocketReadable};
+    ASSERT_EQ(platform::WaitOnSockets({&accept, 1}, std::chrono::milliseconds(5000)), 1);
+    const int server = platform::AcceptUnixSocket(listener);
+    ASSERT_GE(server, 0);
+
+    using Clock = std::chrono::steady_clock;
+    platform::SocketWait read{server, platform::kSocketReadable};
+    const std::chrono::microseconds longSpin = std::chrono::seconds(30);
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(0), longSpin), 0);
+    EXPECT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(20), longSpin), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+
+    // Sent while the spin runs.
+    std::thread sender([client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        platform::SendOnSocket(client, "x", 1);
+    });
+    start = Clock::now();
+    EXPECT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(10000), longSpin), 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(read.happened & platform::kSocketReadable);
+    sender.join();
+    char byte = 0;
+    EXPECT_EQ(platform::ReceiveFromSocket(server, &byte, 1), 1);
+
+    // Sent after a short spin is over: the wait goes on asleep.
+    sender = std::thread([client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        platform::SendOnSocket(client, "y", 1);
+    });
+    EXPECT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(10000), std::chrono::microseconds(10)), 1);
+    sender.join();
+    EXPECT_EQ(platform::ReceiveFromSocket(server, &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    platform::CloseSocket(server);
     platform::CloseSocket(client);
     platform::CloseSocket(listener);
 }
