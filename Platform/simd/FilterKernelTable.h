@@ -21,6 +21,8 @@ struct FilterKernelTable {
                             int32_t side, uint8_t* out, size_t n);
     void (*weighColumns)(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
                          uint32_t* const* sums);
+    void (*weighMaskedColumns)(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                               const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -46,6 +48,30 @@ static inline uint32_t WeighColumnOne(const uint8_t* const* rows, int rowCount, 
     uint32_t sum = 0;
     for (int r = 0; r < rowCount; ++r) sum += static_cast<uint32_t>(weights[r]) * rows[r][b];
     return sum;
+}
+
+// The reference's sums of column j of one set of WeighMaskedColumns.  Of
+// internal linkage, as above.
+static inline void WeighMaskedColumnOne(const uint8_t* const* pixelRows, const uint8_t* const* maskRows,
+                                        int rowCount, const int32_t* weights, size_t j,
+                                        const MaskedColumnSums& sums) {
+    uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const uint32_t m = maskRows[r][j];
+        const uint32_t w = static_cast<uint32_t>(weights[r]);
+        mask += w * m;
+        const uint32_t present = m != 255 ? w : 0;
+        const uint8_t* p = pixelRows[r] + 3 * j;
+        weight += present;
+        blue += present * p[0];
+        green += present * p[1];
+        red += present * p[2];
+    }
+    sums.colour[3 * j] = blue;
+    sums.colour[3 * j + 1] = green;
+    sums.colour[3 * j + 2] = red;
+    sums.weight[j] = weight;
+    sums.mask[j] = mask;
 }
 
 // The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.

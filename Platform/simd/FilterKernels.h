@@ -1,11 +1,11 @@
 #pragma once
 // Row loops of the filter calculations: a 3 x 3 kernel over three rows of
-// channel values and bytes widened to doubles (double precision), and the
-// Gaussian reduction's weighted means of an opaque picture (integers).  Each has
-// a scalar reference and an AVX2 version on x86-64; the fastest one the
-// processor has is chosen once, at the first call.  Every version computes
-// the reference's operations in the reference's order (no fused
-// multiply-add), so the bytes are the same.
+// channel values and bytes widened to doubles (double precision), the
+// Gaussian reduction's weighted means and column sums, and its sharpening
+// cross (integers).  Each has a scalar reference and an AVX2 version on
+// x86-64; the fastest one the processor has is chosen once, at the first
+// call.  Every version computes the reference's operations in the
+// reference's order (no fused multiply-add), so the bytes are the same.
 //
 // The functions own nothing; callers pass rows they own.  They are safe to
 // call from any thread.  UseFilterKernels (for the tests and benchmarks that
@@ -70,6 +70,25 @@ void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan*
 // distinct column weights adds these up instead of weighing every tap.
 void WeighColumns(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
                   uint32_t* const* sums);
+
+// Where WeighMaskedColumns writes the sums of one weight set: colour[3j +
+// ch], weight[j] and mask[j] for column j.
+struct MaskedColumnSums {
+    uint32_t* colour;
+    uint32_t* weight;
+    uint32_t* mask;
+};
+
+// Column sums of the reduction of a picture with a mask: for each set s <
+// sets of rowCount weights (weights[s x rowCount + r] for row r) and column
+// j < columns, with m = maskRows[r][j], w = the row's weight and present =
+// w where m is not 255, else 0:
+//   sums[s].colour[3j + ch] = the sum over the rows of present x pixelRows[r][3j + ch];
+//   sums[s].weight[j] = the sum of present; sums[s].mask[j] = the sum of w x m;
+// modulo 2^32 (the caller keeps the sums inside 32 bits).  Reads 3 x columns
+// bytes of each pixel row and columns bytes of each mask row.
+void WeighMaskedColumns(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                        const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
 
 // out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic
 // shift) held to 0 .. 255, where s = cur[b - 3] + cur[b + 3] + prev[b] +

@@ -312,8 +312,51 @@ void WeighColumnsAvx2(const uint8_t* const* rows, int rowCount, const int32_t* w
     }
 }
 
+// Eight columns at a time: the mask bytes widened to 32 bits weigh the mask
+// and give the present weights; the 24 pixel bytes are cleared where their
+// column's mask byte is 255 (the mask bytes spread to three bytes each) and
+// widened in three parts of eight.
+void WeighMaskedColumnsAvx2(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                            const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums) {
+    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spreadHigh = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i absentByte = _mm_set1_epi8(-1);
+    for (int s = 0; s < sets; ++s) {
+        const int32_t* w = weights + s * rowCount;
+        const MaskedColumnSums& out = sums[s];
+        size_t j = 0;
+        for (; j + 8 <= columns; j += 8) {
+            __m256i colour0 = _mm256_setzero_si256(), colour1 = _mm256_setzero_si256();
+            __m256i colour2 = _mm256_setzero_si256(), weight = _mm256_setzero_si256();
+            __m256i mask = _mm256_setzero_si256();
+            for (int r = 0; r < rowCount; ++r) {
+                const __m256i tap = _mm256_set1_epi32(w[r]);
+                const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRows[r] + j));
+                const __m128i absent = _mm_cmpeq_epi8(m, absentByte);
+                const uint8_t* p = pixelRows[r] + 3 * j;
+                const __m128i low =
+                    _mm_andnot_si128(_mm_shuffle_epi8(absent, spreadLow), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                const __m128i high = _mm_andnot_si128(_mm_shuffle_epi8(absent, spreadHigh),
+                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16)));
+                colour0 = _mm256_add_epi32(colour0, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(low), tap));
+                colour1 = _mm256_add_epi32(colour1, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)), tap));
+                colour2 = _mm256_add_epi32(colour2, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(high), tap));
+                mask = _mm256_add_epi32(mask, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(m), tap));
+                weight = _mm256_add_epi32(weight, _mm256_andnot_si256(_mm256_cvtepi8_epi32(absent), tap));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j), colour0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j + 8), colour1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j + 16), colour2);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.weight + j), weight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.mask + j), mask);
+        }
+        for (; j < columns; ++j) WeighMaskedColumnOne(pixelRows, maskRows, rowCount, w, j, out);
+    }
+}
+
 const FilterKernelTable kAvx2Table{Isa::kAvx2,         WeighRow3x3Avx2,     BytesToDoublesAvx2,
-                                   ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2};
+                                   ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2,
+                                   WeighMaskedColumnsAvx2};
 
 }  // namespace
 

@@ -32,9 +32,19 @@ void WeighColumnsScalar(const uint8_t* const* rows, int rowCount, const int32_t*
     }
 }
 
+void WeighMaskedColumnsScalar(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                              const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums) {
+    for (int s = 0; s < sets; ++s) {
+        for (size_t j = 0; j < columns; ++j) {
+            WeighMaskedColumnOne(pixelRows, maskRows, rowCount, weights + s * rowCount, j, sums[s]);
+        }
+    }
+}
+
 }  // namespace
 
 const FilterKernelTable kScalarFilterKernels{Isa::kScalar,         WeighRow3x3Scalar,     BytesToDoublesScalar,
-                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar, WeighColumnsScalar};
+                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar, WeighColumnsScalar,
+                                             WeighMaskedColumnsScalar};
 
 }  // namespace platform::simd::detail

@@ -130,8 +130,9 @@ inline unsigned char ReciprocalQuotient(uint32_t sum, uint32_t weight, double in
 // weight of the inside rows whose mask byte is not 255 and the sum of
 // weight x mask byte; a pixel adds its inside columns' sums, and the taps
 // outside the picture add their weights x 255 to the mask sum (the weight
-// sums are made once per vertical taps).  The same integers as
-// ReduceMaskedRow adds, in another order.
+// sums are made once per vertical taps).  The column sums come from
+// platform::simd::WeighMaskedColumns.  The same integers as ReduceMaskedRow
+// adds, in another order.
 class MaskedColumnReduction {
 public:
     MaskedColumnReduction(const std::vector<ScaleSpan>& hs, const std::vector<int>& hFirst)
@@ -145,8 +146,14 @@ public:
         const std::size_t rowCount = rowIndexes_.size();
         const std::size_t sets = sets_.size();
         const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
-        // Per set and column: blue, green, red, colour weight, mask sum.
+        // Per set: the colour sums (three a column), the colour weights and
+        // the mask sums.
         sums_.resize(sets * columns * 5);
+        platform::simd::MaskedColumnSums setSums[kMaxSets] = {};
+        for (std::size_t set = 0; set < sets; ++set) {
+            uint32_t* at = sums_.data() + set * columns * 5;
+            setSums[set] = {at, at + 3 * columns, at + 4 * columns};
+        }
         pixelRows_.resize(rowCount);
         maskRows_.resize(rowCount);
         for (std::size_t r = 0; r < rowCount; ++r) {
@@ -154,36 +161,19 @@ public:
             pixelRows_[r] = source.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
             maskRows_[r] = source.MaskRows()[y] + columnBegin_;
         }
-        for (std::size_t j = 0; j < columns; ++j) {
-            for (std::size_t set = 0; set < sets; ++set) {
-                const int32_t* w = setWeights_.data() + set * rowCount;
-                uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
-                for (std::size_t r = 0; r < rowCount; ++r) {
-                    const uint32_t m = maskRows_[r][j];
-                    const uint32_t tap = static_cast<uint32_t>(w[r]);
-                    mask += tap * m;
-                    const uint32_t present = m != 255 ? tap : 0;
-                    const unsigned char* p = pixelRows_[r] + 3 * j;
-                    weight += present;
-                    blue += present * p[0];
-                    green += present * p[1];
-                    red += present * p[2];
-                }
-                uint32_t* at = sums_.data() + (set * columns + j) * 5;
-                at[0] = blue, at[1] = green, at[2] = red, at[3] = weight, at[4] = mask;
-            }
-        }
+        platform::simd::WeighMaskedColumns(pixelRows_.data(), maskRows_.data(), static_cast<int>(rowCount),
+                                           setWeights_.data(), static_cast<int>(sets), columns, setSums);
         for (std::size_t x = 0; x < hs_.size(); ++x) {
             const ScaleSpan& h = hs_[x];
             uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
             const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
-            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
-                const uint32_t* at = sums_.data() + (tapSets_[k] * columns + from + c) * 5;
-                blue += at[0];
-                green += at[1];
-                red += at[2];
-                weight += at[3];
-                mask += at[4];
+            for (std::size_t k = tapStarts_[x], j = from; k < tapStarts_[x + 1]; ++k, ++j) {
+                const platform::simd::MaskedColumnSums& at = setSums[tapSets_[k]];
+                blue += at.colour[3 * j];
+                green += at.colour[3 * j + 1];
+                red += at.colour[3 * j + 2];
+                weight += at.weight[j];
+                mask += at.mask[j];
             }
             unsigned char* o = out + 3 * x;
             if (weight != 0) {
@@ -198,8 +188,15 @@ public:
                 o[0] = o[1] = o[2] = 0;
             }
             const long long total = totalWeights_[x];
-            const long long maskSum = static_cast<long long>(mask) + 255 * (total - insideWeights_[x]);
-            outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
+            const long long outside = total - insideWeights_[x];
+            if (maskInverses_[x] != 0.0) {
+                // The mask sum is at most 255 x total < 2^32.
+                outMask[x] = ReciprocalQuotient(mask + 255 * static_cast<uint32_t>(outside),
+                                                static_cast<uint32_t>(total), maskInverses_[x]);
+            } else {
+                const long long maskSum = static_cast<long long>(mask) + 255 * outside;
+                outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
+            }
         }
         return true;
     }
@@ -226,6 +223,7 @@ private:
         tapStarts_.assign(hs_.size() + 1, 0);
         totalWeights_.assign(hs_.size(), 0);
         insideWeights_.assign(hs_.size(), 0);
+        maskInverses_.assign(hs_.size(), 0.0);
         columnBegin_ = INT_MAX;
         columnEnd_ = INT_MIN;
         for (std::size_t x = 0; x < hs_.size(); ++x) {
@@ -253,6 +251,9 @@ private:
             }
             totalWeights_[x] = total;
             insideWeights_[x] = inside;
+            // The mask's quotient through the reciprocal where the total
+            // weight is below 2^24 (ReciprocalQuotient).
+            maskInverses_[x] = total > 0 && total < (1 << 24) ? 1.0 / static_cast<double>(total) : 0.0;
             if (cEnd > cBegin) {
                 columnBegin_ = std::min(columnBegin_, hFirst_[x] + cBegin);
                 columnEnd_ = std::max(columnEnd_, hFirst_[x] + cEnd);
@@ -281,6 +282,7 @@ private:
     std::vector<std::size_t> tapStarts_;
     std::vector<long long> totalWeights_;
     std::vector<long long> insideWeights_;
+    std::vector<double> maskInverses_;
     std::vector<int32_t> setWeights_;
     int columnBegin_ = 0, columnEnd_ = 0;
     std::vector<uint32_t> sums_;

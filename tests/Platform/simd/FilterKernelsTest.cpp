@@ -257,6 +257,70 @@ TEST(FilterKernels, EveryLevelWeighsColumnsAsTheReference) {
     }
 }
 
+TEST(FilterKernels, EveryLevelWeighsMaskedColumnsAsTheReference) {
+    // Masks with absent (255), opaque (0) and partial bytes, in runs and
+    // alone, so that the spread of each mask byte to its three pixel bytes
+    // shows; the heaviest weights over bytes of 255; lengths around the
+    // vector width of eight columns.
+    std::mt19937 random(9);
+    for (int rowCount : {1, 4, 15}) {
+        for (size_t columns : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{17}, size_t{203}}) {
+            std::vector<std::vector<uint8_t>> pixels(static_cast<size_t>(rowCount), std::vector<uint8_t>(3 * columns));
+            std::vector<std::vector<uint8_t>> masks(static_cast<size_t>(rowCount), std::vector<uint8_t>(columns));
+            std::vector<const uint8_t*> pixelRows, maskRows;
+            for (int r = 0; r < rowCount; ++r) {
+                auto& p = pixels[static_cast<size_t>(r)];
+                auto& m = masks[static_cast<size_t>(r)];
+                for (size_t i = 0; i < p.size(); ++i) p[i] = i % 4 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+                for (size_t j = 0; j < columns; ++j) {
+                    const unsigned pick = random() % 6;
+                    m[j] = pick < 2 ? 255 : pick < 4 ? 0 : static_cast<uint8_t>(random() % 256);
+                    if ((j + static_cast<size_t>(r)) % 11 < 3) m[j] = 255;  // runs of absent pixels
+                }
+                pixelRows.push_back(p.data());
+                maskRows.push_back(m.data());
+            }
+            constexpr int kSets = 3;
+            std::vector<int32_t> weights(static_cast<size_t>(kSets * rowCount));
+            for (size_t k = 0; k < weights.size(); ++k) weights[k] = k % 3 == 0 ? 65535 : static_cast<int32_t>(random() % 65536);
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                // One spare value after each array: nothing is written past the end.
+                std::vector<std::vector<uint32_t>> colour(kSets, std::vector<uint32_t>(3 * columns + 1, 0xABCD));
+                std::vector<std::vector<uint32_t>> weight(kSets, std::vector<uint32_t>(columns + 1, 0xABCD));
+                std::vector<std::vector<uint32_t>> mask(kSets, std::vector<uint32_t>(columns + 1, 0xABCD));
+                platform::simd::MaskedColumnSums sums[kSets];
+                for (size_t s = 0; s < kSets; ++s) sums[s] = {colour[s].data(), weight[s].data(), mask[s].data()};
+                platform::simd::WeighMaskedColumns(pixelRows.data(), maskRows.data(), rowCount, weights.data(), kSets,
+                                                   columns, sums);
+                for (size_t s = 0; s < kSets; ++s) {
+                    for (size_t j = 0; j < columns; ++j) {
+                        uint64_t expected[5] = {};
+                        for (size_t r = 0; r < static_cast<size_t>(rowCount); ++r) {
+                            const uint64_t w = static_cast<uint64_t>(weights[s * static_cast<size_t>(rowCount) + r]);
+                            const uint8_t m = masks[r][j];
+                            const uint64_t present = m == 255 ? 0 : w;
+                            for (size_t ch = 0; ch < 3; ++ch) expected[ch] += present * pixels[r][3 * j + ch];
+                            expected[3] += present;
+                            expected[4] += w * m;
+                        }
+                        const uint32_t got[5] = {colour[s][3 * j], colour[s][3 * j + 1], colour[s][3 * j + 2],
+                                                 weight[s][j], mask[s][j]};
+                        for (size_t k = 0; k < 5; ++k) {
+                            ASSERT_EQ(got[k], expected[k]) << "level " << static_cast<int>(isa) << ", rows " << rowCount
+                                                           << ", columns " << columns << ", set " << s << ", column "
+                                                           << j << ", sum " << k;
+                        }
+                    }
+                    EXPECT_EQ(colour[s][3 * columns], 0xABCDu);
+                    EXPECT_EQ(weight[s][columns], 0xABCDu);
+                    EXPECT_EQ(mask[s][columns], 0xABCDu);
+                }
+            }
+        }
+    }
+}
+
 TEST(FilterKernels, TheFastestLevelRunsByDefault) {
     EXPECT_EQ(platform::simd::ActiveFilterIsa(), platform::simd::SupportedFilterIsas().back());
 }
