@@ -23,6 +23,8 @@ struct FilterKernelTable {
                          uint32_t* const* sums);
     void (*weighMaskedColumns)(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
                                const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
+    void (*reduceMaskedPixels)(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+                               size_t outWidth, uint8_t* out, uint8_t* outMask);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -72,6 +74,33 @@ static inline void WeighMaskedColumnOne(const uint8_t* const* pixelRows, const u
     sums.colour[3 * j + 2] = red;
     sums.weight[j] = weight;
     sums.mask[j] = mask;
+}
+
+// The reference's output pixel of ReduceMaskedPixels, in integer
+// quotients.  Of internal linkage, as above.
+static inline void ReduceMaskedPixelOne(const MaskedColumnSums* sums, const uint8_t* tapSets,
+                                        const MaskedPixelTaps& pixel, uint8_t* out, uint8_t* outMask) {
+    uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = pixel.outsideMask;
+    for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+        const MaskedColumnSums& at = sums[tapSets[pixel.tapStart + k]];
+        const size_t j = pixel.first + k;
+        blue += at.colour[3 * j];
+        green += at.colour[3 * j + 1];
+        red += at.colour[3 * j + 2];
+        weight += at.weight[j];
+        mask += at.mask[j];
+    }
+    if (weight != 0) {
+        const uint32_t colour[3] = {blue, green, red};
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint64_t v = (static_cast<uint64_t>(colour[ch]) + weight / 2) / weight;
+            out[ch] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    } else {
+        out[0] = out[1] = out[2] = 0;
+    }
+    const uint64_t m = pixel.total != 0 ? (static_cast<uint64_t>(mask) + pixel.total / 2) / pixel.total : 255;
+    *outMask = static_cast<uint8_t>(m > 255 ? 255 : m);
 }
 
 // The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.

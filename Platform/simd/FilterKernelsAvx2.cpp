@@ -354,9 +354,56 @@ void WeighMaskedColumnsAvx2(const uint8_t* const* pixelRows, const uint8_t* cons
     }
 }
 
+// A pixel at a time: the colour sums of a tap's column in one 128-bit
+// load (the fourth value, the next column's, is dropped), the mask sum put
+// in its place, and the four quotients in doubles through the reciprocal of
+// their divisor: (sum + divisor / 2) x (1 / divisor) + 2^-30, truncated.
+// The sums are below 2^32 (exact in doubles) and the divisors below 2^24, so
+// the quotient lies within 2^-43 of (sum + divisor / 2) / divisor, whose
+// fraction is 0 or at least 1 / divisor > 2^-24 from the next whole number:
+// the truncation gives the integer quotient.
+void ReduceMaskedPixelsAvx2(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+                            size_t outWidth, uint8_t* out, uint8_t* outMask) {
+    const __m128i signBit = _mm_set1_epi32(INT32_MIN);
+    const __m256d twoTo31 = _mm256_set1_pd(2147483648.0);
+    const __m256d guard = _mm256_set1_pd(1.0 / (1 << 30));
+    const __m128i most = _mm_set1_epi32(255);
+    for (size_t x = 0; x < outWidth; ++x) {
+        const MaskedPixelTaps& pixel = pixels[x];
+        __m128i colour = _mm_setzero_si128();
+        uint32_t weight = 0, mask = pixel.outsideMask;
+        const uint8_t* sets = tapSets + pixel.tapStart;
+        for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+            const MaskedColumnSums& at = sums[sets[k]];
+            const size_t j = pixel.first + k;
+            colour = _mm_add_epi32(colour, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.colour + 3 * j)));
+            weight += at.weight[j];
+            mask += at.mask[j];
+        }
+        const __m128i values = _mm_insert_epi32(colour, static_cast<int>(mask), 3);
+        const __m128i halves = _mm_setr_epi32(static_cast<int>(weight / 2), static_cast<int>(weight / 2),
+                                              static_cast<int>(weight / 2), static_cast<int>(pixel.total / 2));
+        const __m256d wide =
+            _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(_mm_add_epi32(values, halves), signBit)), twoTo31);
+        const double colourInverse = weight != 0 ? 1.0 / static_cast<double>(weight) : 0.0;
+        const __m256d inverses = _mm256_setr_pd(colourInverse, colourInverse, colourInverse, pixel.totalInverse);
+        const __m128i quotients =
+            _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(wide, inverses), guard)), most);
+        uint8_t* o = out + 3 * x;
+        if (weight != 0) {
+            o[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(quotients));
+            o[1] = static_cast<uint8_t>(_mm_extract_epi32(quotients, 1));
+            o[2] = static_cast<uint8_t>(_mm_extract_epi32(quotients, 2));
+        } else {
+            o[0] = o[1] = o[2] = 0;
+        }
+        outMask[x] = pixel.total != 0 ? static_cast<uint8_t>(_mm_extract_epi32(quotients, 3)) : 255;
+    }
+}
+
 const FilterKernelTable kAvx2Table{Isa::kAvx2,         WeighRow3x3Avx2,     BytesToDoublesAvx2,
                                    ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2,
-                                   WeighMaskedColumnsAvx2};
+                                   WeighMaskedColumnsAvx2, ReduceMaskedPixelsAvx2};
 
 }  // namespace
 

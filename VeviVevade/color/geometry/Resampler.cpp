@@ -131,7 +131,8 @@ inline unsigned char ReciprocalQuotient(uint32_t sum, uint32_t weight, double in
 // weight x mask byte; a pixel adds its inside columns' sums, and the taps
 // outside the picture add their weights x 255 to the mask sum (the weight
 // sums are made once per vertical taps).  The column sums come from
-// platform::simd::WeighMaskedColumns.  The same integers as ReduceMaskedRow
+// platform::simd::WeighMaskedColumns, the pixels from
+// platform::simd::ReduceMaskedPixels.  The same integers as ReduceMaskedRow
 // adds, in another order.
 class MaskedColumnReduction {
 public:
@@ -147,7 +148,7 @@ public:
         const std::size_t sets = sets_.size();
         const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
         // Per set: the colour sums (three a column), the colour weights and
-        // the mask sums.
+        // the mask sums, in one array.
         sums_.resize(sets * columns * 5);
         platform::simd::MaskedColumnSums setSums[kMaxSets] = {};
         for (std::size_t set = 0; set < sets; ++set) {
@@ -163,41 +164,9 @@ public:
         }
         platform::simd::WeighMaskedColumns(pixelRows_.data(), maskRows_.data(), static_cast<int>(rowCount),
                                            setWeights_.data(), static_cast<int>(sets), columns, setSums);
-        for (std::size_t x = 0; x < hs_.size(); ++x) {
-            const ScaleSpan& h = hs_[x];
-            uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
-            const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
-            for (std::size_t k = tapStarts_[x], j = from; k < tapStarts_[x + 1]; ++k, ++j) {
-                const platform::simd::MaskedColumnSums& at = setSums[tapSets_[k]];
-                blue += at.colour[3 * j];
-                green += at.colour[3 * j + 1];
-                red += at.colour[3 * j + 2];
-                weight += at.weight[j];
-                mask += at.mask[j];
-            }
-            unsigned char* o = out + 3 * x;
-            if (weight != 0) {
-                // (sum + weight / 2) / weight through 1 / weight in doubles
-                // (ReciprocalQuotient): the weight is below 2^24.
-                const double inverse = 1.0 / static_cast<double>(weight);
-                o[0] = ReciprocalQuotient(blue, weight, inverse);
-                o[1] = ReciprocalQuotient(green, weight, inverse);
-                o[2] = ReciprocalQuotient(red, weight, inverse);
-            } else {
-                // No colour under the pixel: black, as a cleared block holds.
-                o[0] = o[1] = o[2] = 0;
-            }
-            const long long total = totalWeights_[x];
-            const long long outside = total - insideWeights_[x];
-            if (maskInverses_[x] != 0.0) {
-                // The mask sum is at most 255 x total < 2^32.
-                outMask[x] = ReciprocalQuotient(mask + 255 * static_cast<uint32_t>(outside),
-                                                static_cast<uint32_t>(total), maskInverses_[x]);
-            } else {
-                const long long maskSum = static_cast<long long>(mask) + 255 * outside;
-                outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
-            }
-        }
+        // The colour sums of the last column are followed by the weights:
+        // the pixels' kernel may read one value past them.
+        platform::simd::ReduceMaskedPixels(setSums, tapSets_.data(), pixels_.data(), hs_.size(), out, outMask);
         return true;
     }
 
@@ -220,10 +189,7 @@ private:
         if (rowIndexes_.empty()) return;
         sets_.clear();
         tapSets_.clear();
-        tapStarts_.assign(hs_.size() + 1, 0);
-        totalWeights_.assign(hs_.size(), 0);
-        insideWeights_.assign(hs_.size(), 0);
-        maskInverses_.assign(hs_.size(), 0.0);
+        pixels_.assign(hs_.size(), platform::simd::MaskedPixelTaps{});
         columnBegin_ = INT_MAX;
         columnEnd_ = INT_MIN;
         for (std::size_t x = 0; x < hs_.size(); ++x) {
@@ -231,7 +197,8 @@ private:
             const int cBegin = h.lead, cEnd = h.count - h.trail;
             // The shift of ReduceMaskedRow: 8 from 256 taps on.
             if (static_cast<long long>(h.count - h.trail) * insideEnd >= 256) return;
-            tapStarts_[x] = tapSets_.size();
+            platform::simd::MaskedPixelTaps& pixel = pixels_[x];
+            pixel.tapStart = static_cast<uint32_t>(tapSets_.size());
             for (int c = cBegin; c < cEnd; ++c) {
                 auto set = std::find(sets_.begin(), sets_.end(), h.indexes[c]);
                 if (set == sets_.end()) {
@@ -240,6 +207,7 @@ private:
                 }
                 tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
             }
+            pixel.tapCount = static_cast<uint32_t>(std::max(cEnd - cBegin, 0));
             long long total = 0, inside = 0;
             for (int r = 0; r < v.count; ++r) {
                 const bool insideRow = r >= v.lead && r < insideEnd;
@@ -249,18 +217,25 @@ private:
                     if (insideRow && c >= cBegin && c < cEnd) inside += w;
                 }
             }
-            totalWeights_[x] = total;
-            insideWeights_[x] = inside;
-            // The mask's quotient through the reciprocal where the total
-            // weight is below 2^24 (ReciprocalQuotient).
-            maskInverses_[x] = total > 0 && total < (1 << 24) ? 1.0 / static_cast<double>(total) : 0.0;
+            // The kernel's sums stay in 32 bits for a total weight below
+            // 2^24 (the mask sum is at most 255 x total).
+            if (total >= (1 << 24)) return;
+            pixel.total = static_cast<uint32_t>(total);
+            pixel.outsideMask = static_cast<uint32_t>(255 * (total - inside));
+            pixel.totalInverse = total > 0 ? 1.0 / static_cast<double>(total) : 0.0;
             if (cEnd > cBegin) {
                 columnBegin_ = std::min(columnBegin_, hFirst_[x] + cBegin);
                 columnEnd_ = std::max(columnEnd_, hFirst_[x] + cEnd);
             }
         }
-        tapStarts_[hs_.size()] = tapSets_.size();
         if (columnEnd_ <= columnBegin_) columnBegin_ = columnEnd_ = 0;
+        // Each pixel's first column in the column sums, which start at
+        // columnBegin_.
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            if (pixels_[x].tapCount > 0) {
+                pixels_[x].first = static_cast<uint32_t>(hFirst_[x] + hs_[x].lead - columnBegin_);
+            }
+        }
         const std::size_t rowCount = rowIndexes_.size();
         setWeights_.resize(sets_.size() * rowCount);
         for (std::size_t set = 0; set < sets_.size(); ++set) {
@@ -279,10 +254,7 @@ private:
     std::vector<int32_t> rowIndexes_;
     std::vector<int32_t> sets_;
     std::vector<uint8_t> tapSets_;
-    std::vector<std::size_t> tapStarts_;
-    std::vector<long long> totalWeights_;
-    std::vector<long long> insideWeights_;
-    std::vector<double> maskInverses_;
+    std::vector<platform::simd::MaskedPixelTaps> pixels_;
     std::vector<int32_t> setWeights_;
     int columnBegin_ = 0, columnEnd_ = 0;
     std::vector<uint32_t> sums_;
