@@ -23,8 +23,8 @@ struct FilterKernelTable {
                          uint32_t* const* sums);
     void (*weighMaskedColumns)(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
                                const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
-    void (*reduceMaskedPixels)(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
-                               size_t outWidth, uint8_t* out, uint8_t* outMask);
+    void (*reduceMaskedPixels)(const MaskedColumnSums& sums, const uint32_t* tapColumns,
+                               const MaskedPixelTaps* pixels, size_t outWidth, uint8_t* out, uint8_t* outMask);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -78,17 +78,16 @@ static inline void WeighMaskedColumnOne(const uint8_t* const* pixelRows, const u
 
 // The reference's output pixel of ReduceMaskedPixels, in integer
 // quotients.  Of internal linkage, as above.
-static inline void ReduceMaskedPixelOne(const MaskedColumnSums* sums, const uint8_t* tapSets,
+static inline void ReduceMaskedPixelOne(const MaskedColumnSums& sums, const uint32_t* tapColumns,
                                         const MaskedPixelTaps& pixel, uint8_t* out, uint8_t* outMask) {
     uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = pixel.outsideMask;
     for (uint32_t k = 0; k < pixel.tapCount; ++k) {
-        const MaskedColumnSums& at = sums[tapSets[pixel.tapStart + k]];
-        const size_t j = pixel.first + k;
-        blue += at.colour[3 * j];
-        green += at.colour[3 * j + 1];
-        red += at.colour[3 * j + 2];
-        weight += at.weight[j];
-        mask += at.mask[j];
+        const size_t j = tapColumns[pixel.tapStart + k];
+        blue += sums.colour[3 * j];
+        green += sums.colour[3 * j + 1];
+        red += sums.colour[3 * j + 2];
+        weight += sums.weight[j];
+        mask += sums.mask[j];
     }
     if (weight != 0) {
         const uint32_t colour[3] = {blue, green, red};

@@ -48,9 +48,9 @@ void WeighMaskedColumns(const uint8_t* const* pixelRows, const uint8_t* const* m
     ActiveFilterKernels().weighMaskedColumns(pixelRows, maskRows, rowCount, weights, sets, columns, sums);
 }
 
-void ReduceMaskedPixels(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+void ReduceMaskedPixels(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
                         size_t outWidth, uint8_t* out, uint8_t* outMask) {
-    ActiveFilterKernels().reduceMaskedPixels(sums, tapSets, pixels, outWidth, out, outMask);
+    ActiveFilterKernels().reduceMaskedPixels(sums, tapColumns, pixels, outWidth, out, outMask);
 }
 
 void UseFilterKernels(Isa isa) { FilterKernelLevels().Use(isa); }

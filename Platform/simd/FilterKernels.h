@@ -91,28 +91,29 @@ void WeighMaskedColumns(const uint8_t* const* pixelRows, const uint8_t* const* m
                         const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
 
 // The taps of one output pixel of a reduction with a mask by column sums:
-// tapCount taps on columns first, first + 1, ..., tap k's column sums those
-// of set tapSets[tapStart + k]; the pixel's total weight (its taps inside
-// and outside the picture, below 2^24), the mask sum of its taps outside the
-// picture (255 x their weight) and 1 / total (0 when total is 0).
+// tapCount taps, tap k on column tapColumns[tapStart + k] of the column sums;
+// the pixel's total weight (its taps inside and outside the picture, below
+// 2^24), the mask sum of its taps outside the picture (255 x their weight)
+// and 1 / total (0 when total is 0).
 struct MaskedPixelTaps {
     uint32_t tapStart;
     uint32_t tapCount;
-    uint32_t first;
     uint32_t total;
     uint32_t outsideMask;
     double totalInverse;
 };
 
 // One output row of a reduction with a mask from the column sums of
-// WeighMaskedColumns: for pixel x < outWidth, colour, weight and mask = the
-// sums of its taps' columns (mask plus outsideMask), then
+// WeighMaskedColumns, every weight set's after the last one's (set s's
+// column j at column s x columns + j): for pixel x < outWidth, colour,
+// weight and mask = the sums of its taps' columns (mask plus outsideMask),
+// then
 //   out[3x + ch] = min((colour + weight / 2) / weight, 255), 0 when weight is 0;
 //   outMask[x] = min((mask + total / 2) / total, 255), 255 when total is 0;
 // in integers.  The sums stay in 32 bits (colour at most 255 x weight, mask
-// at most 255 x total), and each set's colour sums have one readable value
-// after the last column's three.
-void ReduceMaskedPixels(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+// at most 255 x total), and sums.colour has one readable value after the
+// last column's three.
+void ReduceMaskedPixels(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
                         size_t outWidth, uint8_t* out, uint8_t* outMask);
 
 // out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic

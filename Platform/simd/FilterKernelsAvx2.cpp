@@ -362,7 +362,7 @@ void WeighMaskedColumnsAvx2(const uint8_t* const* pixelRows, const uint8_t* cons
 // the quotient lies within 2^-43 of (sum + divisor / 2) / divisor, whose
 // fraction is 0 or at least 1 / divisor > 2^-24 from the next whole number:
 // the truncation gives the integer quotient.
-void ReduceMaskedPixelsAvx2(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+void ReduceMaskedPixelsAvx2(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
                             size_t outWidth, uint8_t* out, uint8_t* outMask) {
     const __m128i signBit = _mm_set1_epi32(INT32_MIN);
     const __m256d twoTo31 = _mm256_set1_pd(2147483648.0);
@@ -372,13 +372,12 @@ void ReduceMaskedPixelsAvx2(const MaskedColumnSums* sums, const uint8_t* tapSets
         const MaskedPixelTaps& pixel = pixels[x];
         __m128i colour = _mm_setzero_si128();
         uint32_t weight = 0, mask = pixel.outsideMask;
-        const uint8_t* sets = tapSets + pixel.tapStart;
+        const uint32_t* columns = tapColumns + pixel.tapStart;
         for (uint32_t k = 0; k < pixel.tapCount; ++k) {
-            const MaskedColumnSums& at = sums[sets[k]];
-            const size_t j = pixel.first + k;
-            colour = _mm_add_epi32(colour, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.colour + 3 * j)));
-            weight += at.weight[j];
-            mask += at.mask[j];
+            const size_t j = columns[k];
+            colour = _mm_add_epi32(colour, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.colour + 3 * j)));
+            weight += sums.weight[j];
+            mask += sums.mask[j];
         }
         const __m128i values = _mm_insert_epi32(colour, static_cast<int>(mask), 3);
         const __m128i halves = _mm_setr_epi32(static_cast<int>(weight / 2), static_cast<int>(weight / 2),

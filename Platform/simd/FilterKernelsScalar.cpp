@@ -41,9 +41,9 @@ void WeighMaskedColumnsScalar(const uint8_t* const* pixelRows, const uint8_t* co
     }
 }
 
-void ReduceMaskedPixelsScalar(const MaskedColumnSums* sums, const uint8_t* tapSets, const MaskedPixelTaps* pixels,
+void ReduceMaskedPixelsScalar(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
                               size_t outWidth, uint8_t* out, uint8_t* outMask) {
-    for (size_t x = 0; x < outWidth; ++x) ReduceMaskedPixelOne(sums, tapSets, pixels[x], out + 3 * x, outMask + x);
+    for (size_t x = 0; x < outWidth; ++x) ReduceMaskedPixelOne(sums, tapColumns, pixels[x], out + 3 * x, outMask + x);
 }
 
 }  // namespace

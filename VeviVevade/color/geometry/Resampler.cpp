@@ -147,13 +147,17 @@ public:
         const std::size_t rowCount = rowIndexes_.size();
         const std::size_t sets = sets_.size();
         const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
-        // Per set: the colour sums (three a column), the colour weights and
-        // the mask sums, in one array.
-        sums_.resize(sets * columns * 5);
+        // The colour sums (three a column), the colour weights and the mask
+        // sums of every set, each set's after the last one's, in one array;
+        // a spare value at the end, as the pixels' kernel may read one value
+        // past the last colour sums.
+        const std::size_t setColumns = sets * columns;
+        sums_.resize(5 * setColumns + 1);
+        const platform::simd::MaskedColumnSums all{sums_.data(), sums_.data() + 3 * setColumns,
+                                                   sums_.data() + 4 * setColumns};
         platform::simd::MaskedColumnSums setSums[kMaxSets] = {};
         for (std::size_t set = 0; set < sets; ++set) {
-            uint32_t* at = sums_.data() + set * columns * 5;
-            setSums[set] = {at, at + 3 * columns, at + 4 * columns};
+            setSums[set] = {all.colour + 3 * set * columns, all.weight + set * columns, all.mask + set * columns};
         }
         pixelRows_.resize(rowCount);
         maskRows_.resize(rowCount);
@@ -164,9 +168,7 @@ public:
         }
         platform::simd::WeighMaskedColumns(pixelRows_.data(), maskRows_.data(), static_cast<int>(rowCount),
                                            setWeights_.data(), static_cast<int>(sets), columns, setSums);
-        // The colour sums of the last column are followed by the weights:
-        // the pixels' kernel may read one value past them.
-        platform::simd::ReduceMaskedPixels(setSums, tapSets_.data(), pixels_.data(), hs_.size(), out, outMask);
+        platform::simd::ReduceMaskedPixels(all, tapColumns_.data(), pixels_.data(), hs_.size(), out, outMask);
         return true;
     }
 
@@ -229,11 +231,15 @@ private:
             }
         }
         if (columnEnd_ <= columnBegin_) columnBegin_ = columnEnd_ = 0;
-        // Each pixel's first column in the column sums, which start at
-        // columnBegin_.
+        // Each tap's column in the column sums of all sets: its set's
+        // columns start at set x columns, from source column columnBegin_.
+        const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
+        tapColumns_.resize(tapSets_.size());
         for (std::size_t x = 0; x < hs_.size(); ++x) {
-            if (pixels_[x].tapCount > 0) {
-                pixels_[x].first = static_cast<uint32_t>(hFirst_[x] + hs_[x].lead - columnBegin_);
+            const platform::simd::MaskedPixelTaps& pixel = pixels_[x];
+            const std::size_t first = static_cast<std::size_t>(hFirst_[x] + hs_[x].lead - columnBegin_);
+            for (uint32_t k = pixel.tapStart, c = 0; c < pixel.tapCount; ++k, ++c) {
+                tapColumns_[k] = static_cast<uint32_t>(tapSets_[k] * columns + first + c);
             }
         }
         const std::size_t rowCount = rowIndexes_.size();
@@ -254,6 +260,7 @@ private:
     std::vector<int32_t> rowIndexes_;
     std::vector<int32_t> sets_;
     std::vector<uint8_t> tapSets_;
+    std::vector<uint32_t> tapColumns_;
     std::vector<platform::simd::MaskedPixelTaps> pixels_;
     std::vector<int32_t> setWeights_;
     int columnBegin_ = 0, columnEnd_ = 0;

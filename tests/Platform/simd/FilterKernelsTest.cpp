@@ -325,43 +325,35 @@ TEST(FilterKernels, EveryLevelReducesMaskedPixelsAsIntegerQuotients) {
     // Column sums that keep each pixel's colour at most 255 x its weight and
     // its mask at most 255 x its total: the largest sums (255 x the weight)
     // and totals up to just below 2^24, no colour weight (black), no total
-    // (absent), pixels of no taps and pixels ending on the last column; two
-    // weight sets.
+    // (absent), pixels of no taps and taps on the last column.
     std::mt19937 random(13);
-    constexpr size_t kColumns = 40;
-    constexpr int kSets = 2;
-    std::vector<uint32_t> storage[kSets];
-    platform::simd::MaskedColumnSums sums[kSets];
-    std::vector<uint32_t> fullWeight[kSets];
-    for (int s = 0; s < kSets; ++s) {
-        storage[s].assign(5 * kColumns, 0);
-        sums[s] = {storage[s].data(), storage[s].data() + 3 * kColumns, storage[s].data() + 4 * kColumns};
-        fullWeight[s].assign(kColumns, 0);
-        for (size_t j = 0; j < kColumns; ++j) {
-            const uint32_t full = j % 7 == 0 ? (1u << 20) - 1 : static_cast<uint32_t>(random() % (1u << 20));
-            const uint32_t weight = j % 5 == 0 ? 0 : j % 7 == 0 ? full : static_cast<uint32_t>(random() % (full + 1));
-            fullWeight[s][j] = full;
-            sums[s].weight[j] = weight;
-            sums[s].mask[j] = j % 7 == 0 ? 255 * full : static_cast<uint32_t>(random() % (255ull * full + 1));
-            for (size_t ch = 0; ch < 3; ++ch) {
-                sums[s].colour[3 * j + ch] = j % 7 == 0 ? 255 * weight : static_cast<uint32_t>(random() % (255ull * weight + 1));
-            }
+    constexpr size_t kColumns = 80;
+    std::vector<uint32_t> storage(5 * kColumns + 1, 0);
+    const platform::simd::MaskedColumnSums sums{storage.data(), storage.data() + 3 * kColumns,
+                                                storage.data() + 4 * kColumns};
+    std::vector<uint32_t> fullWeight(kColumns);
+    for (size_t j = 0; j < kColumns; ++j) {
+        const uint32_t full = j % 7 == 0 ? (1u << 20) - 1 : static_cast<uint32_t>(random() % (1u << 20));
+        const uint32_t weight = j % 5 == 0 ? 0 : j % 7 == 0 ? full : static_cast<uint32_t>(random() % (full + 1));
+        fullWeight[j] = full;
+        sums.weight[j] = weight;
+        sums.mask[j] = j % 7 == 0 ? 255 * full : static_cast<uint32_t>(random() % (255ull * full + 1));
+        for (size_t ch = 0; ch < 3; ++ch) {
+            sums.colour[3 * j + ch] = j % 7 == 0 ? 255 * weight : static_cast<uint32_t>(random() % (255ull * weight + 1));
         }
     }
-    std::vector<uint8_t> tapSets;
+    std::vector<uint32_t> tapColumns;
     std::vector<platform::simd::MaskedPixelTaps> pixels;
     for (size_t x = 0; x < 60; ++x) {
         platform::simd::MaskedPixelTaps pixel{};
-        pixel.tapStart = static_cast<uint32_t>(tapSets.size());
+        pixel.tapStart = static_cast<uint32_t>(tapColumns.size());
         pixel.tapCount = x % 13 == 0 ? 0 : static_cast<uint32_t>(1 + random() % 8);
-        pixel.first = static_cast<uint32_t>(random() % (kColumns - pixel.tapCount + 1));
-        if (x % 11 == 0) pixel.first = static_cast<uint32_t>(kColumns - pixel.tapCount);  // the last column
         uint64_t total = 0;
         for (uint32_t k = 0; k < pixel.tapCount; ++k) {
-            tapSets.push_back(static_cast<uint8_t>(random() % kSets));
-            total += fullWeight[tapSets.back()][pixel.first + k];
+            tapColumns.push_back(x % 11 == 0 && k == 0 ? kColumns - 1 : static_cast<uint32_t>(random() % kColumns));
+            total += fullWeight[tapColumns.back()];
         }
-        const uint64_t outside = x % 13 == 0 && x % 2 == 0 ? 0 : random() % ((1u << 24) - total);
+        const uint64_t outside = x % 26 == 0 ? 0 : random() % ((1u << 24) - total);
         pixel.total = static_cast<uint32_t>(total + outside);
         pixel.outsideMask = static_cast<uint32_t>(255 * outside);
         pixel.totalInverse = pixel.total != 0 ? 1.0 / pixel.total : 0.0;
@@ -370,17 +362,16 @@ TEST(FilterKernels, EveryLevelReducesMaskedPixelsAsIntegerQuotients) {
     for (Isa isa : platform::simd::SupportedFilterIsas()) {
         platform::simd::ScopedFilterKernels level(isa);
         std::vector<uint8_t> out(3 * pixels.size() + 1, 0xAB), outMask(pixels.size() + 1, 0xAB);
-        platform::simd::ReduceMaskedPixels(sums, tapSets.data(), pixels.data(), pixels.size(), out.data(),
+        platform::simd::ReduceMaskedPixels(sums, tapColumns.data(), pixels.data(), pixels.size(), out.data(),
                                            outMask.data());
         for (size_t x = 0; x < pixels.size(); ++x) {
             const platform::simd::MaskedPixelTaps& pixel = pixels[x];
             uint64_t colour[3] = {}, weight = 0, mask = pixel.outsideMask;
             for (uint32_t k = 0; k < pixel.tapCount; ++k) {
-                const platform::simd::MaskedColumnSums& at = sums[tapSets[pixel.tapStart + k]];
-                const size_t j = pixel.first + k;
-                for (size_t ch = 0; ch < 3; ++ch) colour[ch] += at.colour[3 * j + ch];
-                weight += at.weight[j];
-                mask += at.mask[j];
+                const size_t j = tapColumns[pixel.tapStart + k];
+                for (size_t ch = 0; ch < 3; ++ch) colour[ch] += sums.colour[3 * j + ch];
+                weight += sums.weight[j];
+                mask += sums.mask[j];
             }
             for (size_t ch = 0; ch < 3; ++ch) {
                 const uint64_t expected = weight == 0 ? 0 : std::min<uint64_t>((colour[ch] + weight / 2) / weight, 255);
