@@ -21,6 +21,10 @@ struct FilterKernelTable {
                             int32_t side, uint8_t* out, size_t n);
     void (*weighColumns)(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
                          uint32_t* const* sums);
+    void (*weighMaskedColumns)(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                               const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
+    void (*reduceMaskedPixels)(const MaskedColumnSums& sums, const uint32_t* tapColumns,
+                               const MaskedPixelTaps* pixels, size_t outWidth, uint8_t* out, uint8_t* outMask);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -46,6 +50,56 @@ static inline uint32_t WeighColumnOne(const uint8_t* const* rows, int rowCount, 
     uint32_t sum = 0;
     for (int r = 0; r < rowCount; ++r) sum += static_cast<uint32_t>(weights[r]) * rows[r][b];
     return sum;
+}
+
+// The reference's sums of column j of one set of WeighMaskedColumns.  Of
+// internal linkage, as above.
+static inline void WeighMaskedColumnOne(const uint8_t* const* pixelRows, const uint8_t* const* maskRows,
+                                        int rowCount, const int32_t* weights, size_t j,
+                                        const MaskedColumnSums& sums) {
+    uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const uint32_t m = maskRows[r][j];
+        const uint32_t w = static_cast<uint32_t>(weights[r]);
+        mask += w * m;
+        const uint32_t present = m != 255 ? w : 0;
+        const uint8_t* p = pixelRows[r] + 3 * j;
+        weight += present;
+        blue += present * p[0];
+        green += present * p[1];
+        red += present * p[2];
+    }
+    sums.colour[3 * j] = blue;
+    sums.colour[3 * j + 1] = green;
+    sums.colour[3 * j + 2] = red;
+    sums.weight[j] = weight;
+    sums.mask[j] = mask;
+}
+
+// The reference's output pixel of ReduceMaskedPixels, in integer
+// quotients.  Of internal linkage, as above.
+static inline void ReduceMaskedPixelOne(const MaskedColumnSums& sums, const uint32_t* tapColumns,
+                                        const MaskedPixelTaps& pixel, uint8_t* out, uint8_t* outMask) {
+    uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = pixel.outsideMask;
+    for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+        const size_t j = tapColumns[pixel.tapStart + k];
+        blue += sums.colour[3 * j];
+        green += sums.colour[3 * j + 1];
+        red += sums.colour[3 * j + 2];
+        weight += sums.weight[j];
+        mask += sums.mask[j];
+    }
+    if (weight != 0) {
+        const uint32_t colour[3] = {blue, green, red};
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint64_t v = (static_cast<uint64_t>(colour[ch]) + weight / 2) / weight;
+            out[ch] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    } else {
+        out[0] = out[1] = out[2] = 0;
+    }
+    const uint64_t m = pixel.total != 0 ? (static_cast<uint64_t>(mask) + pixel.total / 2) / pixel.total : 255;
+    *outMask = static_cast<uint8_t>(m > 255 ? 255 : m);
 }
 
 // The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.

@@ -43,6 +43,16 @@ void WeighColumns(const uint8_t* const* rows, int rowCount, const int32_t* weigh
     ActiveFilterKernels().weighColumns(rows, rowCount, weights, sets, n, sums);
 }
 
+void WeighMaskedColumns(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                        const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums) {
+    ActiveFilterKernels().weighMaskedColumns(pixelRows, maskRows, rowCount, weights, sets, columns, sums);
+}
+
+void ReduceMaskedPixels(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
+                        size_t outWidth, uint8_t* out, uint8_t* outMask) {
+    ActiveFilterKernels().reduceMaskedPixels(sums, tapColumns, pixels, outWidth, out, outMask);
+}
+
 void UseFilterKernels(Isa isa) { FilterKernelLevels().Use(isa); }
 
 }  // namespace platform::simd

@@ -1,11 +1,11 @@
 #pragma once
 // Row loops of the filter calculations: a 3 x 3 kernel over three rows of
-// channel values and bytes widened to doubles (double precision), and the
-// Gaussian reduction's weighted means of an opaque picture (integers).  Each has
-// a scalar reference and an AVX2 version on x86-64; the fastest one the
-// processor has is chosen once, at the first call.  Every version computes
-// the reference's operations in the reference's order (no fused
-// multiply-add), so the bytes are the same.
+// channel values and bytes widened to doubles (double precision), the
+// Gaussian reduction's weighted means and column sums, and its sharpening
+// cross (integers).  Each has a scalar reference and an AVX2 version on
+// x86-64; the fastest one the processor has is chosen once, at the first
+// call.  Every version computes the reference's operations in the
+// reference's order (no fused multiply-add), so the bytes are the same.
 //
 // The functions own nothing; callers pass rows they own.  They are safe to
 // call from any thread.  UseFilterKernels (for the tests and benchmarks that
@@ -70,6 +70,51 @@ void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan*
 // distinct column weights adds these up instead of weighing every tap.
 void WeighColumns(const uint8_t* const* rows, int rowCount, const int32_t* weights, int sets, size_t n,
                   uint32_t* const* sums);
+
+// Where WeighMaskedColumns writes the sums of one weight set: colour[3j +
+// ch], weight[j] and mask[j] for column j.
+struct MaskedColumnSums {
+    uint32_t* colour;
+    uint32_t* weight;
+    uint32_t* mask;
+};
+
+// Column sums of the reduction of a picture with a mask: for each set s <
+// sets of rowCount weights (weights[s x rowCount + r] for row r) and column
+// j < columns, with m = maskRows[r][j], w = the row's weight and present =
+// w where m is not 255, else 0:
+//   sums[s].colour[3j + ch] = the sum over the rows of present x pixelRows[r][3j + ch];
+//   sums[s].weight[j] = the sum of present; sums[s].mask[j] = the sum of w x m;
+// modulo 2^32 (the caller keeps the sums inside 32 bits).  Reads 3 x columns
+// bytes of each pixel row and columns bytes of each mask row.
+void WeighMaskedColumns(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                        const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums);
+
+// The taps of one output pixel of a reduction with a mask by column sums:
+// tapCount taps, tap k on column tapColumns[tapStart + k] of the column sums;
+// the pixel's total weight (its taps inside and outside the picture, below
+// 2^24), the mask sum of its taps outside the picture (255 x their weight)
+// and 1 / total (0 when total is 0).
+struct MaskedPixelTaps {
+    uint32_t tapStart;
+    uint32_t tapCount;
+    uint32_t total;
+    uint32_t outsideMask;
+    double totalInverse;
+};
+
+// One output row of a reduction with a mask from the column sums of
+// WeighMaskedColumns, every weight set's after the last one's (set s's
+// column j at column s x columns + j): for pixel x < outWidth, colour,
+// weight and mask = the sums of its taps' columns (mask plus outsideMask),
+// then
+//   out[3x + ch] = min((colour + weight / 2) / weight, 255), 0 when weight is 0;
+//   outMask[x] = min((mask + total / 2) / total, 255), 255 when total is 0;
+// in integers.  The sums stay in 32 bits (colour at most 255 x weight, mask
+// at most 255 x total), and sums.colour has one readable value after the
+// last column's three.
+void ReduceMaskedPixels(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
+                        size_t outWidth, uint8_t* out, uint8_t* outMask);
 
 // out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic
 // shift) held to 0 .. 255, where s = cur[b - 3] + cur[b + 3] + prev[b] +

@@ -312,8 +312,97 @@ void WeighColumnsAvx2(const uint8_t* const* rows, int rowCount, const int32_t* w
     }
 }
 
+// Eight columns at a time: the mask bytes widened to 32 bits weigh the mask
+// and give the present weights; the 24 pixel bytes are cleared where their
+// column's mask byte is 255 (the mask bytes spread to three bytes each) and
+// widened in three parts of eight.
+void WeighMaskedColumnsAvx2(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                            const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums) {
+    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i spreadHigh = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i absentByte = _mm_set1_epi8(-1);
+    for (int s = 0; s < sets; ++s) {
+        const int32_t* w = weights + s * rowCount;
+        const MaskedColumnSums& out = sums[s];
+        size_t j = 0;
+        for (; j + 8 <= columns; j += 8) {
+            __m256i colour0 = _mm256_setzero_si256(), colour1 = _mm256_setzero_si256();
+            __m256i colour2 = _mm256_setzero_si256(), weight = _mm256_setzero_si256();
+            __m256i mask = _mm256_setzero_si256();
+            for (int r = 0; r < rowCount; ++r) {
+                const __m256i tap = _mm256_set1_epi32(w[r]);
+                const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(maskRows[r] + j));
+                const __m128i absent = _mm_cmpeq_epi8(m, absentByte);
+                const uint8_t* p = pixelRows[r] + 3 * j;
+                const __m128i low =
+                    _mm_andnot_si128(_mm_shuffle_epi8(absent, spreadLow), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+                const __m128i high = _mm_andnot_si128(_mm_shuffle_epi8(absent, spreadHigh),
+                                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16)));
+                colour0 = _mm256_add_epi32(colour0, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(low), tap));
+                colour1 = _mm256_add_epi32(colour1, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)), tap));
+                colour2 = _mm256_add_epi32(colour2, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(high), tap));
+                mask = _mm256_add_epi32(mask, _mm256_mullo_epi32(_mm256_cvtepu8_epi32(m), tap));
+                weight = _mm256_add_epi32(weight, _mm256_andnot_si256(_mm256_cvtepi8_epi32(absent), tap));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j), colour0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j + 8), colour1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.colour + 3 * j + 16), colour2);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.weight + j), weight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.mask + j), mask);
+        }
+        for (; j < columns; ++j) WeighMaskedColumnOne(pixelRows, maskRows, rowCount, w, j, out);
+    }
+}
+
+// A pixel at a time: the colour sums of a tap's column in one 128-bit
+// load (the fourth value, the next column's, is dropped), the mask sum put
+// in its place, and the four quotients in doubles through the reciprocal of
+// their divisor: (sum + divisor / 2) x (1 / divisor) + 2^-30, truncated.
+// The sums are below 2^32 (exact in doubles) and the divisors below 2^24, so
+// the quotient lies within 2^-43 of (sum + divisor / 2) / divisor, whose
+// fraction is 0 or at least 1 / divisor > 2^-24 from the next whole number:
+// the truncation gives the integer quotient.
+void ReduceMaskedPixelsAvx2(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
+                            size_t outWidth, uint8_t* out, uint8_t* outMask) {
+    const __m128i signBit = _mm_set1_epi32(INT32_MIN);
+    const __m256d twoTo31 = _mm256_set1_pd(2147483648.0);
+    const __m256d guard = _mm256_set1_pd(1.0 / (1 << 30));
+    const __m128i most = _mm_set1_epi32(255);
+    for (size_t x = 0; x < outWidth; ++x) {
+        const MaskedPixelTaps& pixel = pixels[x];
+        __m128i colour = _mm_setzero_si128();
+        uint32_t weight = 0, mask = pixel.outsideMask;
+        const uint32_t* columns = tapColumns + pixel.tapStart;
+        for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+            const size_t j = columns[k];
+            colour = _mm_add_epi32(colour, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.colour + 3 * j)));
+            weight += sums.weight[j];
+            mask += sums.mask[j];
+        }
+        const __m128i values = _mm_insert_epi32(colour, static_cast<int>(mask), 3);
+        const __m128i halves = _mm_setr_epi32(static_cast<int>(weight / 2), static_cast<int>(weight / 2),
+                                              static_cast<int>(weight / 2), static_cast<int>(pixel.total / 2));
+        const __m256d wide =
+            _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(_mm_add_epi32(values, halves), signBit)), twoTo31);
+        const double colourInverse = weight != 0 ? 1.0 / static_cast<double>(weight) : 0.0;
+        const __m256d inverses = _mm256_setr_pd(colourInverse, colourInverse, colourInverse, pixel.totalInverse);
+        const __m128i quotients =
+            _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(wide, inverses), guard)), most);
+        uint8_t* o = out + 3 * x;
+        if (weight != 0) {
+            o[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(quotients));
+            o[1] = static_cast<uint8_t>(_mm_extract_epi32(quotients, 1));
+            o[2] = static_cast<uint8_t>(_mm_extract_epi32(quotients, 2));
+        } else {
+            o[0] = o[1] = o[2] = 0;
+        }
+        outMask[x] = pixel.total != 0 ? static_cast<uint8_t>(_mm_extract_epi32(quotients, 3)) : 255;
+    }
+}
+
 const FilterKernelTable kAvx2Table{Isa::kAvx2,         WeighRow3x3Avx2,     BytesToDoublesAvx2,
-                                   ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2};
+                                   ReduceOpaqueRowAvx2, SharpenCrossRowAvx2, WeighColumnsAvx2,
+                                   WeighMaskedColumnsAvx2, ReduceMaskedPixelsAvx2};
 
 }  // namespace
 

@@ -32,9 +32,24 @@ void WeighColumnsScalar(const uint8_t* const* rows, int rowCount, const int32_t*
     }
 }
 
+void WeighMaskedColumnsScalar(const uint8_t* const* pixelRows, const uint8_t* const* maskRows, int rowCount,
+                              const int32_t* weights, int sets, size_t columns, const MaskedColumnSums* sums) {
+    for (int s = 0; s < sets; ++s) {
+        for (size_t j = 0; j < columns; ++j) {
+            WeighMaskedColumnOne(pixelRows, maskRows, rowCount, weights + s * rowCount, j, sums[s]);
+        }
+    }
+}
+
+void ReduceMaskedPixelsScalar(const MaskedColumnSums& sums, const uint32_t* tapColumns, const MaskedPixelTaps* pixels,
+                              size_t outWidth, uint8_t* out, uint8_t* outMask) {
+    for (size_t x = 0; x < outWidth; ++x) ReduceMaskedPixelOne(sums, tapColumns, pixels[x], out + 3 * x, outMask + x);
+}
+
 }  // namespace
 
 const FilterKernelTable kScalarFilterKernels{Isa::kScalar,         WeighRow3x3Scalar,     BytesToDoublesScalar,
-                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar, WeighColumnsScalar};
+                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar, WeighColumnsScalar,
+                                             WeighMaskedColumnsScalar, ReduceMaskedPixelsScalar};
 
 }  // namespace platform::simd::detail

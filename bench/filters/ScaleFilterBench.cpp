@@ -24,9 +24,9 @@
 // second, "CPU_ms" the process's CPU time per iteration.
 //
 // BM_ScaleHalfGrowth_Ours and _VipsReduceLinearSharpen: the 50 % pair
-// without a mask from 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0
-// the width, argument 1 the threads), for the growth of the time with the
-// picture.
+// without a mask (and, with _Masked, with one) from 1500 x 1000, 3000 x 2000
+// and 6000 x 4000 (argument 0 the width, argument 1 the threads), for the
+// growth of the time with the picture.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -276,8 +276,24 @@ void BM_ScaleHalfGrowth_VipsReduceLinearSharpen(benchmark::State& s) {
     VipsTimed(s, Operation::kHalf, false, static_cast<int>(s.range(0)), Peer::kReduceSharpen);
     SetCostPerPixel(s, static_cast<int>(s.range(0)));
 }
+void BM_ScaleHalfGrowth_Ours_Masked(benchmark::State& s) {
+    OursRun(s, Operation::kHalf, true, static_cast<int>(s.range(0)));
+    SetCostPerPixel(s, static_cast<int>(s.range(0)));
+}
+void BM_ScaleHalfGrowth_VipsReduceLinearSharpen_Masked(benchmark::State& s) {
+    VipsTimed(s, Operation::kHalf, true, static_cast<int>(s.range(0)), Peer::kReduceSharpen);
+    SetCostPerPixel(s, static_cast<int>(s.range(0)));
+}
 BENCHMARK(BM_ScaleHalfGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleHalfGrowth_VipsReduceLinearSharpen)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScaleHalfGrowth_Ours_Masked)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScaleHalfGrowth_VipsReduceLinearSharpen_Masked)
     ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -130,8 +130,10 @@ inline unsigned char ReciprocalQuotient(uint32_t sum, uint32_t weight, double in
 // weight of the inside rows whose mask byte is not 255 and the sum of
 // weight x mask byte; a pixel adds its inside columns' sums, and the taps
 // outside the picture add their weights x 255 to the mask sum (the weight
-// sums are made once per vertical taps).  The same integers as
-// ReduceMaskedRow adds, in another order.
+// sums are made once per vertical taps).  The column sums come from
+// platform::simd::WeighMaskedColumns, the pixels from
+// platform::simd::ReduceMaskedPixels.  The same integers as ReduceMaskedRow
+// adds, in another order.
 class MaskedColumnReduction {
 public:
     MaskedColumnReduction(const std::vector<ScaleSpan>& hs, const std::vector<int>& hFirst)
@@ -145,8 +147,18 @@ public:
         const std::size_t rowCount = rowIndexes_.size();
         const std::size_t sets = sets_.size();
         const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
-        // Per set and column: blue, green, red, colour weight, mask sum.
-        sums_.resize(sets * columns * 5);
+        // The colour sums (three a column), the colour weights and the mask
+        // sums of every set, each set's after the last one's, in one array;
+        // a spare value at the end, as the pixels' kernel may read one value
+        // past the last colour sums.
+        const std::size_t setColumns = sets * columns;
+        sums_.resize(5 * setColumns + 1);
+        const platform::simd::MaskedColumnSums all{sums_.data(), sums_.data() + 3 * setColumns,
+                                                   sums_.data() + 4 * setColumns};
+        platform::simd::MaskedColumnSums setSums[kMaxSets] = {};
+        for (std::size_t set = 0; set < sets; ++set) {
+            setSums[set] = {all.colour + 3 * set * columns, all.weight + set * columns, all.mask + set * columns};
+        }
         pixelRows_.resize(rowCount);
         maskRows_.resize(rowCount);
         for (std::size_t r = 0; r < rowCount; ++r) {
@@ -154,53 +166,9 @@ public:
             pixelRows_[r] = source.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(columnBegin_);
             maskRows_[r] = source.MaskRows()[y] + columnBegin_;
         }
-        for (std::size_t j = 0; j < columns; ++j) {
-            for (std::size_t set = 0; set < sets; ++set) {
-                const int32_t* w = setWeights_.data() + set * rowCount;
-                uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
-                for (std::size_t r = 0; r < rowCount; ++r) {
-                    const uint32_t m = maskRows_[r][j];
-                    const uint32_t tap = static_cast<uint32_t>(w[r]);
-                    mask += tap * m;
-                    const uint32_t present = m != 255 ? tap : 0;
-                    const unsigned char* p = pixelRows_[r] + 3 * j;
-                    weight += present;
-                    blue += present * p[0];
-                    green += present * p[1];
-                    red += present * p[2];
-                }
-                uint32_t* at = sums_.data() + (set * columns + j) * 5;
-                at[0] = blue, at[1] = green, at[2] = red, at[3] = weight, at[4] = mask;
-            }
-        }
-        for (std::size_t x = 0; x < hs_.size(); ++x) {
-            const ScaleSpan& h = hs_[x];
-            uint32_t blue = 0, green = 0, red = 0, weight = 0, mask = 0;
-            const std::size_t from = static_cast<std::size_t>(hFirst_[x] + h.lead - columnBegin_);
-            for (std::size_t k = tapStarts_[x], c = 0; k < tapStarts_[x + 1]; ++k, ++c) {
-                const uint32_t* at = sums_.data() + (tapSets_[k] * columns + from + c) * 5;
-                blue += at[0];
-                green += at[1];
-                red += at[2];
-                weight += at[3];
-                mask += at[4];
-            }
-            unsigned char* o = out + 3 * x;
-            if (weight != 0) {
-                // (sum + weight / 2) / weight through 1 / weight in doubles
-                // (ReciprocalQuotient): the weight is below 2^24.
-                const double inverse = 1.0 / static_cast<double>(weight);
-                o[0] = ReciprocalQuotient(blue, weight, inverse);
-                o[1] = ReciprocalQuotient(green, weight, inverse);
-                o[2] = ReciprocalQuotient(red, weight, inverse);
-            } else {
-                // No colour under the pixel: black, as a cleared block holds.
-                o[0] = o[1] = o[2] = 0;
-            }
-            const long long total = totalWeights_[x];
-            const long long maskSum = static_cast<long long>(mask) + 255 * (total - insideWeights_[x]);
-            outMask[x] = total != 0 ? ClampByte((maskSum + total / 2) / total) : 255;
-        }
+        platform::simd::WeighMaskedColumns(pixelRows_.data(), maskRows_.data(), static_cast<int>(rowCount),
+                                           setWeights_.data(), static_cast<int>(sets), columns, setSums);
+        platform::simd::ReduceMaskedPixels(all, tapColumns_.data(), pixels_.data(), hs_.size(), out, outMask);
         return true;
     }
 
@@ -223,9 +191,7 @@ private:
         if (rowIndexes_.empty()) return;
         sets_.clear();
         tapSets_.clear();
-        tapStarts_.assign(hs_.size() + 1, 0);
-        totalWeights_.assign(hs_.size(), 0);
-        insideWeights_.assign(hs_.size(), 0);
+        pixels_.assign(hs_.size(), platform::simd::MaskedPixelTaps{});
         columnBegin_ = INT_MAX;
         columnEnd_ = INT_MIN;
         for (std::size_t x = 0; x < hs_.size(); ++x) {
@@ -233,7 +199,8 @@ private:
             const int cBegin = h.lead, cEnd = h.count - h.trail;
             // The shift of ReduceMaskedRow: 8 from 256 taps on.
             if (static_cast<long long>(h.count - h.trail) * insideEnd >= 256) return;
-            tapStarts_[x] = tapSets_.size();
+            platform::simd::MaskedPixelTaps& pixel = pixels_[x];
+            pixel.tapStart = static_cast<uint32_t>(tapSets_.size());
             for (int c = cBegin; c < cEnd; ++c) {
                 auto set = std::find(sets_.begin(), sets_.end(), h.indexes[c]);
                 if (set == sets_.end()) {
@@ -242,6 +209,7 @@ private:
                 }
                 tapSets_.push_back(static_cast<uint8_t>(set - sets_.begin()));
             }
+            pixel.tapCount = static_cast<uint32_t>(std::max(cEnd - cBegin, 0));
             long long total = 0, inside = 0;
             for (int r = 0; r < v.count; ++r) {
                 const bool insideRow = r >= v.lead && r < insideEnd;
@@ -251,15 +219,29 @@ private:
                     if (insideRow && c >= cBegin && c < cEnd) inside += w;
                 }
             }
-            totalWeights_[x] = total;
-            insideWeights_[x] = inside;
+            // The kernel's sums stay in 32 bits for a total weight below
+            // 2^24 (the mask sum is at most 255 x total).
+            if (total >= (1 << 24)) return;
+            pixel.total = static_cast<uint32_t>(total);
+            pixel.outsideMask = static_cast<uint32_t>(255 * (total - inside));
+            pixel.totalInverse = total > 0 ? 1.0 / static_cast<double>(total) : 0.0;
             if (cEnd > cBegin) {
                 columnBegin_ = std::min(columnBegin_, hFirst_[x] + cBegin);
                 columnEnd_ = std::max(columnEnd_, hFirst_[x] + cEnd);
             }
         }
-        tapStarts_[hs_.size()] = tapSets_.size();
         if (columnEnd_ <= columnBegin_) columnBegin_ = columnEnd_ = 0;
+        // Each tap's column in the column sums of all sets: its set's
+        // columns start at set x columns, from source column columnBegin_.
+        const std::size_t columns = static_cast<std::size_t>(columnEnd_ - columnBegin_);
+        tapColumns_.resize(tapSets_.size());
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const platform::simd::MaskedPixelTaps& pixel = pixels_[x];
+            const std::size_t first = static_cast<std::size_t>(hFirst_[x] + hs_[x].lead - columnBegin_);
+            for (uint32_t k = pixel.tapStart, c = 0; c < pixel.tapCount; ++k, ++c) {
+                tapColumns_[k] = static_cast<uint32_t>(tapSets_[k] * columns + first + c);
+            }
+        }
         const std::size_t rowCount = rowIndexes_.size();
         setWeights_.resize(sets_.size() * rowCount);
         for (std::size_t set = 0; set < sets_.size(); ++set) {
@@ -278,9 +260,8 @@ private:
     std::vector<int32_t> rowIndexes_;
     std::vector<int32_t> sets_;
     std::vector<uint8_t> tapSets_;
-    std::vector<std::size_t> tapStarts_;
-    std::vector<long long> totalWeights_;
-    std::vector<long long> insideWeights_;
+    std::vector<uint32_t> tapColumns_;
+    std::vector<platform::simd::MaskedPixelTaps> pixels_;
     std::vector<int32_t> setWeights_;
     int columnBegin_ = 0, columnEnd_ = 0;
     std::vector<uint32_t> sums_;

@@ -257,6 +257,135 @@ TEST(FilterKernels, EveryLevelWeighsColumnsAsTheReference) {
     }
 }
 
+TEST(FilterKernels, EveryLevelWeighsMaskedColumnsAsTheReference) {
+    // Masks with absent (255), opaque (0) and partial bytes, in runs and
+    // alone, so that the spread of each mask byte to its three pixel bytes
+    // shows; the heaviest weights over bytes of 255; lengths around the
+    // vector width of eight columns.
+    std::mt19937 random(9);
+    for (int rowCount : {1, 4, 15}) {
+        for (size_t columns : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{17}, size_t{203}}) {
+            std::vector<std::vector<uint8_t>> pixels(static_cast<size_t>(rowCount), std::vector<uint8_t>(3 * columns));
+            std::vector<std::vector<uint8_t>> masks(static_cast<size_t>(rowCount), std::vector<uint8_t>(columns));
+            std::vector<const uint8_t*> pixelRows, maskRows;
+            for (int r = 0; r < rowCount; ++r) {
+                auto& p = pixels[static_cast<size_t>(r)];
+                auto& m = masks[static_cast<size_t>(r)];
+                for (size_t i = 0; i < p.size(); ++i) p[i] = i % 4 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+                for (size_t j = 0; j < columns; ++j) {
+                    const unsigned pick = random() % 6;
+                    m[j] = pick < 2 ? 255 : pick < 4 ? 0 : static_cast<uint8_t>(random() % 256);
+                    if ((j + static_cast<size_t>(r)) % 11 < 3) m[j] = 255;  // runs of absent pixels
+                }
+                pixelRows.push_back(p.data());
+                maskRows.push_back(m.data());
+            }
+            constexpr int kSets = 3;
+            std::vector<int32_t> weights(static_cast<size_t>(kSets * rowCount));
+            for (size_t k = 0; k < weights.size(); ++k) weights[k] = k % 3 == 0 ? 65535 : static_cast<int32_t>(random() % 65536);
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                // One spare value after each array: nothing is written past the end.
+                std::vector<std::vector<uint32_t>> colour(kSets, std::vector<uint32_t>(3 * columns + 1, 0xABCD));
+                std::vector<std::vector<uint32_t>> weight(kSets, std::vector<uint32_t>(columns + 1, 0xABCD));
+                std::vector<std::vector<uint32_t>> mask(kSets, std::vector<uint32_t>(columns + 1, 0xABCD));
+                platform::simd::MaskedColumnSums sums[kSets];
+                for (size_t s = 0; s < kSets; ++s) sums[s] = {colour[s].data(), weight[s].data(), mask[s].data()};
+                platform::simd::WeighMaskedColumns(pixelRows.data(), maskRows.data(), rowCount, weights.data(), kSets,
+                                                   columns, sums);
+                for (size_t s = 0; s < kSets; ++s) {
+                    for (size_t j = 0; j < columns; ++j) {
+                        uint64_t expected[5] = {};
+                        for (size_t r = 0; r < static_cast<size_t>(rowCount); ++r) {
+                            const uint64_t w = static_cast<uint64_t>(weights[s * static_cast<size_t>(rowCount) + r]);
+                            const uint8_t m = masks[r][j];
+                            const uint64_t present = m == 255 ? 0 : w;
+                            for (size_t ch = 0; ch < 3; ++ch) expected[ch] += present * pixels[r][3 * j + ch];
+                            expected[3] += present;
+                            expected[4] += w * m;
+                        }
+                        const uint32_t got[5] = {colour[s][3 * j], colour[s][3 * j + 1], colour[s][3 * j + 2],
+                                                 weight[s][j], mask[s][j]};
+                        for (size_t k = 0; k < 5; ++k) {
+                            ASSERT_EQ(got[k], expected[k]) << "level " << static_cast<int>(isa) << ", rows " << rowCount
+                                                           << ", columns " << columns << ", set " << s << ", column "
+                                                           << j << ", sum " << k;
+                        }
+                    }
+                    EXPECT_EQ(colour[s][3 * columns], 0xABCDu);
+                    EXPECT_EQ(weight[s][columns], 0xABCDu);
+                    EXPECT_EQ(mask[s][columns], 0xABCDu);
+                }
+            }
+        }
+    }
+}
+
+TEST(FilterKernels, EveryLevelReducesMaskedPixelsAsIntegerQuotients) {
+    // Column sums that keep each pixel's colour at most 255 x its weight and
+    // its mask at most 255 x its total: the largest sums (255 x the weight)
+    // and totals up to just below 2^24, no colour weight (black), no total
+    // (absent), pixels of no taps and taps on the last column.
+    std::mt19937 random(13);
+    constexpr size_t kColumns = 80;
+    std::vector<uint32_t> storage(5 * kColumns + 1, 0);
+    const platform::simd::MaskedColumnSums sums{storage.data(), storage.data() + 3 * kColumns,
+                                                storage.data() + 4 * kColumns};
+    std::vector<uint32_t> fullWeight(kColumns);
+    for (size_t j = 0; j < kColumns; ++j) {
+        const uint32_t full = j % 7 == 0 ? (1u << 20) - 1 : static_cast<uint32_t>(random() % (1u << 20));
+        const uint32_t weight = j % 5 == 0 ? 0 : j % 7 == 0 ? full : static_cast<uint32_t>(random() % (full + 1));
+        fullWeight[j] = full;
+        sums.weight[j] = weight;
+        sums.mask[j] = j % 7 == 0 ? 255 * full : static_cast<uint32_t>(random() % (255ull * full + 1));
+        for (size_t ch = 0; ch < 3; ++ch) {
+            sums.colour[3 * j + ch] = j % 7 == 0 ? 255 * weight : static_cast<uint32_t>(random() % (255ull * weight + 1));
+        }
+    }
+    std::vector<uint32_t> tapColumns;
+    std::vector<platform::simd::MaskedPixelTaps> pixels;
+    for (size_t x = 0; x < 60; ++x) {
+        platform::simd::MaskedPixelTaps pixel{};
+        pixel.tapStart = static_cast<uint32_t>(tapColumns.size());
+        pixel.tapCount = x % 13 == 0 ? 0 : static_cast<uint32_t>(1 + random() % 8);
+        uint64_t total = 0;
+        for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+            tapColumns.push_back(x % 11 == 0 && k == 0 ? kColumns - 1 : static_cast<uint32_t>(random() % kColumns));
+            total += fullWeight[tapColumns.back()];
+        }
+        const uint64_t outside = x % 26 == 0 ? 0 : random() % ((1u << 24) - total);
+        pixel.total = static_cast<uint32_t>(total + outside);
+        pixel.outsideMask = static_cast<uint32_t>(255 * outside);
+        pixel.totalInverse = pixel.total != 0 ? 1.0 / pixel.total : 0.0;
+        pixels.push_back(pixel);
+    }
+    for (Isa isa : platform::simd::SupportedFilterIsas()) {
+        platform::simd::ScopedFilterKernels level(isa);
+        std::vector<uint8_t> out(3 * pixels.size() + 1, 0xAB), outMask(pixels.size() + 1, 0xAB);
+        platform::simd::ReduceMaskedPixels(sums, tapColumns.data(), pixels.data(), pixels.size(), out.data(),
+                                           outMask.data());
+        for (size_t x = 0; x < pixels.size(); ++x) {
+            const platform::simd::MaskedPixelTaps& pixel = pixels[x];
+            uint64_t colour[3] = {}, weight = 0, mask = pixel.outsideMask;
+            for (uint32_t k = 0; k < pixel.tapCount; ++k) {
+                const size_t j = tapColumns[pixel.tapStart + k];
+                for (size_t ch = 0; ch < 3; ++ch) colour[ch] += sums.colour[3 * j + ch];
+                weight += sums.weight[j];
+                mask += sums.mask[j];
+            }
+            for (size_t ch = 0; ch < 3; ++ch) {
+                const uint64_t expected = weight == 0 ? 0 : std::min<uint64_t>((colour[ch] + weight / 2) / weight, 255);
+                ASSERT_EQ(out[3 * x + ch], expected) << "level " << static_cast<int>(isa) << ", pixel " << x;
+            }
+            const uint64_t expectedMask =
+                pixel.total == 0 ? 255 : std::min<uint64_t>((mask + pixel.total / 2) / pixel.total, 255);
+            ASSERT_EQ(outMask[x], expectedMask) << "level " << static_cast<int>(isa) << ", pixel " << x;
+        }
+        EXPECT_EQ(out.back(), 0xAB);
+        EXPECT_EQ(outMask.back(), 0xAB);
+    }
+}
+
 TEST(FilterKernels, TheFastestLevelRunsByDefault) {
     EXPECT_EQ(platform::simd::ActiveFilterIsa(), platform::simd::SupportedFilterIsas().back());
 }
