@@ -178,7 +178,8 @@ HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, in
 CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height,
                                                  unsigned char** rows, unsigned char** maskRows,
                                                  const std::function<void(int y)>& mapRow,
-                                                 const std::function<void(int first, int last)>& prepareRows) {
+                                                 const std::function<void(int first, int last)>& prepareRows,
+                                                 bool mapWherePulled) {
     RowPull result;
     if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow ? &mapRow : nullptr,
                           prepareRows ? &prepareRows : nullptr, result.pulled, result.stopped)) {
@@ -214,7 +215,7 @@ CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX,
         }
     };
     rowbands::Outcome outcome;
-    if (rowbands::ThreadCount() < 2) {
+    if (rowbands::ThreadCount() < 2 || mapWherePulled) {
         // One thread: each chunk mapped right after its pull, while its rows
         // are in the cache (not the whole picture pulled and then read
         // again).
