@@ -128,16 +128,25 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
         // Long runs alike (the opaque inside of a picture, its cut-away
         // corners) 32 pixels at a time.
         if (x + 32 <= x1 + 1) {
-            uint64_t four[4];
-            std::memcpy(four, mask + x, 32);
-            if ((four[0] | four[1] | four[2] | four[3]) == 0) {
+            const auto all = [mask](int at, bool opaque) {
+                uint64_t m0, m1, m2, m3;
+                std::memcpy(&m0, mask + at, 8);
+                std::memcpy(&m1, mask + at + 8, 8);
+                std::memcpy(&m2, mask + at + 16, 8);
+                std::memcpy(&m3, mask + at + 24, 8);
+                return opaque ? (m0 | m1 | m2 | m3) == 0 : (m0 & m1 & m2 & m3) == ~uint64_t{0};
+            };
+            if (all(x, true)) {
                 x += 32;
+                while (x + 32 <= x1 + 1 && all(x, true)) x += 32;
                 continue;
             }
-            if ((four[0] & four[1] & four[2] & four[3]) == ~uint64_t{0}) {
-                std::memcpy(pixels + 3 * static_cast<std::ptrdiff_t>(x), absentRun_, 96);
-                std::memset(mask + x, absentMask, 32);
-                x += 32;
+            if (all(x, false)) {
+                do {
+                    std::memcpy(pixels + 3 * static_cast<std::ptrdiff_t>(x), absentRun_, 96);
+                    std::memset(mask + x, absentMask, 32);
+                    x += 32;
+                } while (x + 32 <= x1 + 1 && all(x, false));
                 continue;
             }
         }
@@ -338,14 +347,15 @@ struct PasspartoutScratch {
     std::size_t maskStride = 0;
 
     // Room for `count` rows of `width` pixels, rows first .. first + count
-    // - 1 of the tables pointed at it, cleared (pixels 0, mask 255).
-    void Take(int width, int first, int count, unsigned char** rows, unsigned char** masks) {
+    // - 1 of the tables pointed at it, cleared (pixels 0 when `pixelsToo`,
+    // mask 255).
+    void Take(int width, int first, int count, unsigned char** rows, unsigned char** masks, bool pixelsToo) {
         stride = 3 * static_cast<std::size_t>(width);
         maskStride = static_cast<std::size_t>(width);
         const std::size_t n = static_cast<std::size_t>(count);
         if (pixels.size() < n * stride) pixels.resize(n * stride);
         if (mask.size() < n * maskStride) mask.resize(n * maskStride);
-        std::memset(pixels.data(), 0, n * stride);
+        if (pixelsToo) std::memset(pixels.data(), 0, n * stride);
         std::memset(mask.data(), 255, n * maskStride);
         for (int k = 0; k < count; ++k) {
             rows[first + k] = pixels.data() + stride * static_cast<std::size_t>(k);
@@ -461,13 +471,15 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
     };
     // Output row y finished in r, m (the block's own row or a scratch row):
     // into the block, and on to the caller unless the corners change it.
+    // The thread fences its streaming stores at the end of each chunk or
+    // band of rows (before another thread may read them: the corners, a
+    // copy out), not after every row, so that the stores of one row still
+    // go out while the next is worked on.
     const auto deliver = [&](int y, const unsigned char* r, const unsigned char* m) {
         const bool toBlock = r != rows[y];
         const CallerRow to = y >= cornerRows && y < oh - cornerRows ? callerRow(y) : CallerRow{};
         put(toBlock ? rows[y] : nullptr, to.pixels, r, rowBytes, 3);
         put(toBlock ? masks[y] : nullptr, to.mask, m, maskBytes, 1);
-        // Before any other thread may read the rows (the corners, a copy).
-        if (streaming) platform::simd::FenceStreamingStores();
     };
     // One row of the output in r, m, its picture pixels (if any) in: the
     // mat painted, then the mat colour blended under the picture's place.
@@ -505,6 +517,11 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
         deliver(y, r, m);
     };
 
+    // Without a tint every pixel of a row is written whatever it held: the
+    // mat is filled, and the blend makes an absent pixel (mask 255) the mat
+    // colour alone.  The pixels then need no clearing first (the mask does:
+    // it tells what the source left undrawn).
+    const bool everyPixelWritten = !tintEdge && blend;
     // The rows the picture lands on, a chunk at a time: the chunk cleared
     // (what the source leaves undrawn is absent), drawn by the source, and
     // each of its rows finished right after, on the thread that pulled it.
@@ -513,9 +530,15 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
     bool complete = true;
     if (pulling) {
         std::vector<unsigned char*> pullRows(static_cast<std::size_t>(oh)), pullMasks(static_cast<std::size_t>(oh));
+        // 1 at the last row of each chunk.
+        std::vector<unsigned char> chunkEnds(static_cast<std::size_t>(oh));
         const auto prepare = [&](int first, int last) {
+            // (A chunk whose mapping a stop cut short ended without a fence.)
+            if (streaming) platform::simd::FenceStreamingStores();
+            if (last > first) chunkEnds[last - 1] = 1;
             if (last - first <= kPasspartoutScratchRows) {
-                t_passpartoutScratch.Take(ow, first, last - first, pullRows.data(), pullMasks.data());
+                t_passpartoutScratch.Take(ow, first, last - first, pullRows.data(), pullMasks.data(),
+                                          !everyPixelWritten);
                 return;
             }
             block.ClearRows(first, last);
@@ -523,7 +546,11 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
         };
         const RowPull pull = PullRowsAndMap(
             dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(),
-            [&](int y) { finishRow(y, pullRows[y], pullMasks[y]); }, prepare, true);
+            [&](int y) {
+                finishRow(y, pullRows[y], pullMasks[y]);
+                if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
+            },
+            prepare, true);
         if (pull.pulled != S_OK) return Outcome::kSourceFailed;
         complete = !pull.stopped;
     }
@@ -535,11 +562,12 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
                        unsigned char* r = nullptr;
                        unsigned char* m = nullptr;
                        for (int k = band.first; k < band.last; ++k) {
-                           if (band.Stopped()) return;
+                           if (band.Stopped()) break;
                            const int y = k < above ? k : pulledLast + (k - above);
-                           t_passpartoutScratch.Take(ow, 0, 1, &r, &m);
+                           t_passpartoutScratch.Take(ow, 0, 1, &r, &m, !everyPixelWritten);
                            finishRow(y, r, m);
                        }
+                       if (streaming) platform::simd::FenceStreamingStores();
                    }) == rowbands::Outcome::kDone;
     }
     passpartout::RoundCorners(masks, ow, oh, p.radius);
