@@ -367,6 +367,9 @@ struct PasspartoutScratch {
 // Chunks of more rows (a source that is another filter is pulled whole) are
 // pulled straight into the work block.
 constexpr int kPasspartoutScratchRows = 32;
+// The rows of a chunk pulled into the scratch: with the source's rows they
+// pass through, they stay in the core's own cache.
+constexpr int kPasspartoutChunkRows = 8;
 
 thread_local PasspartoutScratch t_passpartoutScratch;
 
@@ -544,13 +547,12 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
             block.ClearRows(first, last);
             for (int y = first; y < last; ++y) pullRows[y] = rows[y], pullMasks[y] = masks[y];
         };
-        const RowPull pull = PullRowsAndMap(
-            dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(),
-            [&](int y) {
-                finishRow(y, pullRows[y], pullMasks[y]);
-                if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
-            },
-            prepare, true);
+        const auto mapRow = [&](int y) {
+            finishRow(y, pullRows[y], pullMasks[y]);
+            if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
+        };
+        const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(), mapRow,
+                                            prepare, true, kPasspartoutChunkRows);
         if (pull.pulled != S_OK) return Outcome::kSourceFailed;
         complete = !pull.stopped;
     }
