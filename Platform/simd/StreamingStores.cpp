@@ -1,6 +1,7 @@
 // Streaming copies: 64-byte non-temporal stores where the processor runs
 // AVX-512 (a whole cache line a store), SSE2 ones (part of every x86-64
-// processor) otherwise, a plain copy elsewhere.  The AVX-512 loops carry
+// processor) otherwise or at the filter kernels' scalar level, a plain copy
+// elsewhere.  The AVX-512 loops carry
 // their instruction set as a function attribute and use only intrinsics, so
 // nothing shared with other files is compiled for it.
 #include "Platform/simd/StreamingStores.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/simd/FilterKernels.h"
 #include "Platform/simd/InstructionSets.h"
 
 #if defined(__x86_64__)
@@ -77,9 +79,11 @@ __attribute__((target("avx512f"))) void TwiceAvx512(unsigned char* d1, unsigned 
     StreamLinesAvx512(d2, s, i2, n);
 }
 
+// The 64-byte stores follow the filter kernels' level: at the scalar level
+// (ScopedFilterKernels in the tests) the SSE2 stores run.
 bool StreamingWithAvx512() {
     static const bool runs = ProcessorRuns(Isa::kAvx512);
-    return runs;
+    return runs && ActiveFilterIsa() != Isa::kScalar;
 }
 
 #endif

@@ -9,6 +9,9 @@
 // FenceStreamingStores before another thread may read what it wrote (before
 // it signals a lock, a flag or the end of its part of a job).  The writing
 // thread itself reads its own stores as usual.
+//
+// The stores are 64 bytes wide where the processor runs AVX-512 and the
+// filter kernels do not run at the scalar level (FilterKernels.h), else 16.
 #include <cstddef>
 
 namespace platform::simd {

@@ -123,6 +123,10 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
     const unsigned char absentB = absent_[0], absentG = absent_[1], absentR = absent_[2];
     const unsigned char absentMask = newMask_[255];
     const int visible[3] = {visible_[0], visible_[1], visible_[2]};
+    const uint64_t visibleB = static_cast<uint64_t>(visible_[0]), visibleG = static_cast<uint64_t>(visible_[1]),
+                   visibleR = static_cast<uint64_t>(visible_[2]);
+    const bool exact = exact_;
+    const uint64_t* const reciprocals = reciprocal_;
     int x = x0;
     while (x <= x1) {
         // Long runs alike (the opaque inside of a picture, its cut-away
@@ -171,11 +175,13 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
         const int d = mask[x];
         if (d != 0) {
             unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
-            if (exact_) {
-                const uint64_t r = reciprocal_[d];
-                for (int k = 0; k < 3; ++k)
-                    p[k] = static_cast<unsigned char>(
-                        (static_cast<uint64_t>(p[k] * (255 - d) + visible[k] * d) * r) >> 32);
+            if (exact) {
+                const uint64_t r = reciprocals[d];
+                const uint64_t b = p[0], g = p[1], red = p[2];
+                const uint64_t keep = static_cast<uint64_t>(255 - d);
+                p[0] = static_cast<unsigned char>(((b * keep + visibleB * d) * r) >> 32);
+                p[1] = static_cast<unsigned char>(((g * keep + visibleG * d) * r) >> 32);
+                p[2] = static_cast<unsigned char>(((red * keep + visibleR * d) * r) >> 32);
             } else {
                 const int divisor = 255 - alpha_ * d / 255;
                 for (int k = 0; k < 3; ++k)
@@ -520,11 +526,12 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
         deliver(y, r, m);
     };
 
-    // Without a tint every pixel of a row is written whatever it held: the
-    // mat is filled, and the blend makes an absent pixel (mask 255) the mat
-    // colour alone.  The pixels then need no clearing first (the mask does:
-    // it tells what the source left undrawn).
-    const bool everyPixelWritten = !tintEdge && blend;
+    // Without a tint (only negative borders tint) every pixel of a row is
+    // written whatever it held: the mat is filled, and the blend makes an
+    // absent pixel (mask 255) the mat colour alone.  The pixels then need no
+    // clearing first (the mask does: it tells what the source left undrawn).
+    const bool tints = tintEdge && (p.borderVerti < 0 || bx < 0);
+    const bool everyPixelWritten = !tints && blend;
     // The rows the picture lands on, a chunk at a time: the chunk cleared
     // (what the source leaves undrawn is absent), drawn by the source, and
     // each of its rows finished right after, on the thread that pulled it.
@@ -535,6 +542,17 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
         std::vector<unsigned char*> pullRows(static_cast<std::size_t>(oh)), pullMasks(static_cast<std::size_t>(oh));
         // 1 at the last row of each chunk.
         std::vector<unsigned char> chunkEnds(static_cast<std::size_t>(oh));
+        // A source takes the rows of the first chunk as a picture from row 0
+        // and may clear the rows above its rectangle (as the engine's picture
+        // does): those are mat rows, worked out on their own below, so they
+        // all point at one row whose bytes are thrown away.
+        std::vector<unsigned char> aboveRow, aboveMask;
+        if (pulledFirst > 0) {
+            aboveRow.resize(rowBytes);
+            aboveMask.resize(maskBytes);
+            std::fill_n(pullRows.begin(), pulledFirst, aboveRow.data());
+            std::fill_n(pullMasks.begin(), pulledFirst, aboveMask.data());
+        }
         const auto prepare = [&](int first, int last) {
             // (A chunk whose mapping a stop cut short ended without a fence.)
             if (streaming) platform::simd::FenceStreamingStores();
