@@ -172,8 +172,12 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
                 continue;
             }
         }
-        const int d = mask[x];
-        if (d != 0) {
+        // Mixed pixels (a soft edge) one by one, eight of them (or the rest
+        // of the row) before runs are looked for again.
+        const int end = std::min(x + 8, x1 + 1);
+        for (; x < end; ++x) {
+            const int d = mask[x];
+            if (d == 0) continue;
             unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
             if (exact) {
                 const uint64_t r = reciprocals[d];
@@ -189,7 +193,6 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
             }
             mask[x] = newMask_[d];
         }
-        ++x;
     }
 }
 
