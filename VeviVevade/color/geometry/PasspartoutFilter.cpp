@@ -376,9 +376,10 @@ struct PasspartoutScratch {
 // Chunks of more rows (a source that is another filter is pulled whole) are
 // pulled straight into the work block.
 constexpr int kPasspartoutScratchRows = 32;
-// The rows of a chunk pulled into the scratch: with the source's rows they
-// pass through, they stay in the core's own cache.
-constexpr int kPasspartoutChunkRows = 8;
+// The bytes (pixels and mask) of the rows of a chunk pulled into the
+// scratch: few enough that the chunk stays in the core's first-level cache
+// while the source draws it, it is finished and written out.
+constexpr int kPasspartoutChunkBytes = 32 << 10;
 
 thread_local PasspartoutScratch t_passpartoutScratch;
 
@@ -573,7 +574,7 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
             if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
         };
         const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(), mapRow,
-                                            prepare, true, kPasspartoutChunkRows);
+                                            prepare, true, std::max(1, kPasspartoutChunkBytes / (4 * ow)));
         if (pull.pulled != S_OK) return Outcome::kSourceFailed;
         complete = !pull.stopped;
     }
