@@ -574,7 +574,8 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* ca
             if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
         };
         const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(), mapRow,
-                                            prepare, true, std::max(1, kPasspartoutChunkBytes / (4 * ow)));
+                                            prepare, true,
+                                            std::clamp(kPasspartoutChunkBytes / (4 * ow), 1, kPasspartoutScratchRows));
         if (pull.pulled != S_OK) return Outcome::kSourceFailed;
         complete = !pull.stopped;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/MaskFilters.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
@@ -172,6 +173,39 @@ TEST(PasspartoutFilter, MatchesTheMatAndBlendOnRandomPictures) {
 // on one thread and by bands from a source that draws on several.
 TEST(PasspartoutFilter, MatchesTheMatAndBlendOnALargePicture) {
     for (int threads : {1, 4}) ExpectMat(2, 35, threads, 1500, 1420, true);
+}
+
+// Fed by another filter, the picture is pulled whole into the work block
+// (that filter may compute from the rectangle it is asked for), not a few
+// rows at a time: the output is the one straight from the picture.
+TEST(PasspartoutFilter, BehindAnotherFilterTheOutputIsTheSame) {
+    const char* text = "Borderhori=3, Borderverti=2, Radius=4, Transparency=30";
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        PasspartoutLine<CPasspartoutFilter> direct(40, 60, text);
+        direct.in.Randomize(11, true);
+        RowPicture in(40, 60);
+        in.Randomize(11, true);
+        BandSourcePicture source{in};
+        auto zero = filtertest::MakeFilter<CZeroFilter>();
+        zero->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+        auto chained = filtertest::MakeFilter<CPasspartoutFilter>();
+        chained->SetSource(static_cast<IAnimFilterDestCallsThis*>(zero.get()));
+        Accept(*chained, text);
+        ASSERT_EQ(chained->OutputGeometry().width, direct.Width());
+        ASSERT_EQ(chained->OutputGeometry().height, direct.Height());
+        RowPicture want(direct.Width(), direct.Height()), got(direct.Width(), direct.Height());
+        ASSERT_EQ(filtertest::PullAll(*direct.filter, want), S_OK);
+        ASSERT_EQ(filtertest::PullAll(*chained, got), S_OK);
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                ASSERT_TRUE(std::equal(want.Pixel(x, y), want.Pixel(x, y) + 3, got.Pixel(x, y))) << x << "," << y;
+                ASSERT_EQ(want.Mask(x, y), got.Mask(x, y)) << x << "," << y;
+            }
+        chained->SetSource(nullptr);
+        zero->SetSource(nullptr);
+    }
+    filter_testing::SetRowBandThreads(0);
 }
 
 // Pixels the source leaves undrawn are absent and black before the blend,
