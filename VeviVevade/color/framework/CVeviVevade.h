@@ -244,14 +244,22 @@ protected:
     // given) is called with the caller's rows first .. last - 1 of each
     // chunk just before the chunk is pulled, on the thread that pulls it
     // (to clear rows a source may leave undrawn while they are in the
-    // cache).
+    // cache).  With mapWherePulled, the rows of each chunk are mapped on
+    // the thread that pulled them, right after their pull and before that
+    // thread prepares another chunk (a source that cannot draw on several
+    // threads is then pulled and mapped on the calling thread alone), so
+    // that prepareRows may point the chunk's rows at a scratch of its
+    // thread.  chunkRows > 0 pulls that many rows a chunk (in place of the
+    // default 32) from a source that is not a filter: fewer rows, that stay
+    // in the nearer caches, for a mapping that works on them one by one.
     struct RowPull {
         HRESULT pulled = S_OK;
         bool stopped = false;
     };
     RowPull PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>& mapRow,
-                           const std::function<void(int first, int last)>& prepareRows = {});
+                           const std::function<void(int first, int last)>& prepareRows = {},
+                           bool mapWherePulled = false, int chunkRows = 0);
     // The source's picture (0, 0, width x height) pulled into rows 0 ..
     // height - 1 of `block` (at least that size, its rows as they were):
     // each chunk of rows is cleared just before its pull, so that pixels a
@@ -323,7 +331,7 @@ private:
     bool PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>* mapRow,
                            const std::function<void(int first, int last)>* prepareRows, HRESULT& pulled,
-                           bool& stopped);
+                           bool& stopped, int chunkRows = 0);
 
     mutable std::recursive_mutex m_paramLock;
 };

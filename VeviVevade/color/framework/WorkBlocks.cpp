@@ -178,10 +178,11 @@ HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, in
 CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX, int srcY, int width, int height,
                                                  unsigned char** rows, unsigned char** maskRows,
                                                  const std::function<void(int y)>& mapRow,
-                                                 const std::function<void(int first, int last)>& prepareRows) {
+                                                 const std::function<void(int first, int last)>& prepareRows,
+                                                 bool mapWherePulled, int chunkRows) {
     RowPull result;
     if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow ? &mapRow : nullptr,
-                          prepareRows ? &prepareRows : nullptr, result.pulled, result.stopped)) {
+                          prepareRows ? &prepareRows : nullptr, result.pulled, result.stopped, chunkRows)) {
         return result;
     }
     if (height <= 0 || !mapRow) {
@@ -189,7 +190,7 @@ CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX,
         result.pulled = BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows);
         return result;
     }
-    const int chunkRows = SourceIsFilter() ? height : kPullChunkRows;
+    const int chunk = SourceIsFilter() ? height : chunkRows > 0 ? chunkRows : kPullChunkRows;
     HRESULT pulled = S_OK;
     const auto pullRows = [&](int first, int last) {
         if (prepareRows) prepareRows(destY + first, destY + last);
@@ -214,20 +215,20 @@ CVeviVevade::RowPull CVeviVevade::PullRowsAndMap(int destX, int destY, int srcX,
         }
     };
     rowbands::Outcome outcome;
-    if (rowbands::ThreadCount() < 2) {
+    if (rowbands::ThreadCount() < 2 || mapWherePulled) {
         // One thread: each chunk mapped right after its pull, while its rows
         // are in the cache (not the whole picture pulled and then read
         // again).
         // A stop ends the mapping; the pull goes on.
         outcome = rowbands::Outcome::kDone;
         std::atomic<bool> unused{false};
-        for (int first = 0; first < height; first += chunkRows) {
-            const int last = std::min(height, first + chunkRows);
+        for (int first = 0; first < height; first += chunk) {
+            const int last = std::min(height, first + chunk);
             if (!pullRows(first, last)) break;
             if (!mappingStopped.load(std::memory_order_relaxed)) mapBand(rowbands::Band(first, last, pullGoesOn, unused));
         }
     } else {
-        outcome = rowbands::RunBesidePull(height, chunkRows, pullRows, height, 16, pullGoesOn, mapBand);
+        outcome = rowbands::RunBesidePull(height, chunk, pullRows, height, 16, pullGoesOn, mapBand);
     }
     result.pulled = pulled;
     result.stopped = outcome != rowbands::Outcome::kDone || mappingStopped.load(std::memory_order_relaxed);
@@ -238,7 +239,7 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
                                     unsigned char** rows, unsigned char** maskRows,
                                     const std::function<void(int y)>* mapRow,
                                     const std::function<void(int first, int last)>* prepareRows, HRESULT& pulled,
-                                    bool& stopped) {
+                                    bool& stopped, int chunkRows) {
     if (m_pSource == nullptr || height <= kPullChunkRows || rowbands::ThreadCount() < 2 || SourceIsFilter()) {
         return false;
     }
@@ -256,14 +257,15 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
     if (begun != S_OK) return false;
     hold.begun = true;
 
+    const int chunk = chunkRows > 0 ? chunkRows : kPullChunkRows;
     std::atomic<HRESULT> firstFailure{S_OK};
     std::atomic<bool> mappingStopped{false};
     // A stop ends the mapping, not the pull, as for one Blit.
     const std::atomic<bool> pullGoesOn{false};
     const auto outcome = rowbands::Run(height, kPullChunkRows, pullGoesOn, [&](const rowbands::Band& band) {
         bool mapping = mapRow != nullptr;
-        for (int first = band.first; first < band.last; first += kPullChunkRows) {
-            const int last = std::min(band.last, first + kPullChunkRows);
+        for (int first = band.first; first < band.last; first += chunk) {
+            const int last = std::min(band.last, first + chunk);
             if (prepareRows != nullptr) (*prepareRows)(destY + first, destY + last);
             const HRESULT result =
                 BlitRows([shared](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,

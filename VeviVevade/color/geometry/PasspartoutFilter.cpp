@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
+#include "Platform/simd/StreamingStores.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
@@ -111,6 +113,7 @@ passpartout::UnderBlend::UnderBlend(const unsigned char bgr[3], int32_t transpar
     // (Without a blend, alpha >= 255, it is never used.)
     const int divisor = 255 - alpha_ * 255 / 255;
     for (int k = 0; k < 3; ++k) absent_[k] = Active() ? static_cast<unsigned char>(visible_[k] * 255 / divisor) : 0;
+    for (int i = 0; i < 96; ++i) absentRun_[i] = absent_[i % 3];
 }
 
 void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, int x0, int x1) const {
@@ -120,8 +123,37 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
     const unsigned char absentB = absent_[0], absentG = absent_[1], absentR = absent_[2];
     const unsigned char absentMask = newMask_[255];
     const int visible[3] = {visible_[0], visible_[1], visible_[2]};
+    const uint64_t visibleB = static_cast<uint64_t>(visible_[0]), visibleG = static_cast<uint64_t>(visible_[1]),
+                   visibleR = static_cast<uint64_t>(visible_[2]);
+    const bool exact = exact_;
+    const uint64_t* const reciprocals = reciprocal_;
     int x = x0;
     while (x <= x1) {
+        // Long runs alike (the opaque inside of a picture, its cut-away
+        // corners) 32 pixels at a time.
+        if (x + 32 <= x1 + 1) {
+            const auto all = [mask](int at, bool opaque) {
+                uint64_t m0, m1, m2, m3;
+                std::memcpy(&m0, mask + at, 8);
+                std::memcpy(&m1, mask + at + 8, 8);
+                std::memcpy(&m2, mask + at + 16, 8);
+                std::memcpy(&m3, mask + at + 24, 8);
+                return opaque ? (m0 | m1 | m2 | m3) == 0 : (m0 & m1 & m2 & m3) == ~uint64_t{0};
+            };
+            if (all(x, true)) {
+                x += 32;
+                while (x + 32 <= x1 + 1 && all(x, true)) x += 32;
+                continue;
+            }
+            if (all(x, false)) {
+                do {
+                    std::memcpy(pixels + 3 * static_cast<std::ptrdiff_t>(x), absentRun_, 96);
+                    std::memset(mask + x, absentMask, 32);
+                    x += 32;
+                } while (x + 32 <= x1 + 1 && all(x, false));
+                continue;
+            }
+        }
         // Runs of opaque pixels (most of a picture) are passed eight at a
         // time, runs of absent ones (its cut-away corners) filled eight at a
         // time: they all come out alike.
@@ -140,14 +172,20 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
                 continue;
             }
         }
-        const int d = mask[x];
-        if (d != 0) {
+        // Mixed pixels (a soft edge) one by one, eight of them (or the rest
+        // of the row) before runs are looked for again.
+        const int end = std::min(x + 8, x1 + 1);
+        for (; x < end; ++x) {
+            const int d = mask[x];
+            if (d == 0) continue;
             unsigned char* p = pixels + 3 * static_cast<std::ptrdiff_t>(x);
-            if (exact_) {
-                const uint64_t r = reciprocal_[d];
-                for (int k = 0; k < 3; ++k)
-                    p[k] = static_cast<unsigned char>(
-                        (static_cast<uint64_t>(p[k] * (255 - d) + visible[k] * d) * r) >> 32);
+            if (exact) {
+                const uint64_t r = reciprocals[d];
+                const uint64_t b = p[0], g = p[1], red = p[2];
+                const uint64_t keep = static_cast<uint64_t>(255 - d);
+                p[0] = static_cast<unsigned char>(((b * keep + visibleB * d) * r) >> 32);
+                p[1] = static_cast<unsigned char>(((g * keep + visibleG * d) * r) >> 32);
+                p[2] = static_cast<unsigned char>(((red * keep + visibleR * d) * r) >> 32);
             } else {
                 const int divisor = 255 - alpha_ * d / 255;
                 for (int k = 0; k < 3; ++k)
@@ -155,7 +193,6 @@ void passpartout::UnderBlend::Row(unsigned char* pixels, unsigned char* mask, in
             }
             mask[x] = newMask_[d];
         }
-        ++x;
     }
 }
 
@@ -276,15 +313,25 @@ namespace {
 // The mat: fill (frame colour, mask alpha) or tint (the pixel moved towards
 // the frame colour by u = 1 - transparency / 100, made opaque).
 struct MatPainter {
+    MatPainter(const unsigned char colour[3], int matAlpha, float transparency)
+        : bgr{colour[0], colour[1], colour[2]},
+          alpha(static_cast<unsigned char>(matAlpha)),
+          t(transparency),
+          u(1 - transparency) {
+        for (int i = 0; i < 96; ++i) run[i] = bgr[i % 3];
+    }
+
     unsigned char bgr[3];
     unsigned char alpha;
     float t, u;
+    unsigned char run[96];  // 32 pixels of the frame colour
 
     void Fill(unsigned char* p, unsigned char* m, int x0, int x1) const {
-        for (int x = std::max(x0, 0); x < x1; ++x) {
-            p[3 * x] = bgr[0], p[3 * x + 1] = bgr[1], p[3 * x + 2] = bgr[2];
-            m[x] = alpha;
-        }
+        int x = std::max(x0, 0);
+        if (x >= x1) return;
+        std::memset(m + x, alpha, static_cast<std::size_t>(x1 - x));
+        for (; x + 32 <= x1; x += 32) std::memcpy(p + 3 * static_cast<std::ptrdiff_t>(x), run, 96);
+        std::memcpy(p + 3 * static_cast<std::ptrdiff_t>(x), run, 3 * static_cast<std::size_t>(x1 - x));
     }
     void Tint(unsigned char* p, unsigned char* m, int x0, int x1) const {
         for (int x = std::max(x0, 0); x < x1; ++x) {
@@ -295,9 +342,69 @@ struct MatPainter {
     }
 };
 
+// Where a pulled chunk of rows is finished before it goes to the work block
+// and to the caller: rows of the calling thread's own scratch, which stay in
+// the cache, so that the block is written once, whole rows at a time (with
+// streaming stores for a large output), and the caller's rows come from the
+// same cached row, not read back from the block.  Each thread keeps its
+// scratch (at most kPasspartoutScratchRows rows of the widest output it
+// finished) for the next computation.
+struct PasspartoutScratch {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> mask;
+    std::size_t stride = 0;
+    std::size_t maskStride = 0;
+
+    // Room for `count` rows of `width` pixels, rows first .. first + count
+    // - 1 of the tables pointed at it, cleared (pixels 0 when `pixelsToo`,
+    // mask 255).
+    void Take(int width, int first, int count, unsigned char** rows, unsigned char** masks, bool pixelsToo) {
+        stride = 3 * static_cast<std::size_t>(width);
+        maskStride = static_cast<std::size_t>(width);
+        const std::size_t n = static_cast<std::size_t>(count);
+        if (pixels.size() < n * stride) pixels.resize(n * stride);
+        if (mask.size() < n * maskStride) mask.resize(n * maskStride);
+        if (pixelsToo) std::memset(pixels.data(), 0, n * stride);
+        std::memset(mask.data(), 255, n * maskStride);
+        for (int k = 0; k < count; ++k) {
+            rows[first + k] = pixels.data() + stride * static_cast<std::size_t>(k);
+            masks[first + k] = mask.data() + maskStride * static_cast<std::size_t>(k);
+        }
+    }
+};
+
+// Chunks of more rows (a source that is another filter is pulled whole) are
+// pulled straight into the work block.
+constexpr int kPasspartoutScratchRows = 32;
+// The bytes (pixels and mask) of the rows of a chunk pulled into the
+// scratch: few enough that the chunk stays in the core's first-level cache
+// while the source draws it, it is finished and written out.
+constexpr int kPasspartoutChunkBytes = 32 << 10;
+
+thread_local PasspartoutScratch t_passpartoutScratch;
+
+// Outputs of at least this many bytes (pixels and mask) are written with
+// streaming stores: they are far larger than the caches, so their lines
+// would only be read from memory before being overwritten and push out what
+// the next rows need.
+constexpr std::size_t kPasspartoutStreamingBytes = std::size_t{8} << 20;
+
+bool PasspartoutStreams(int width, int height) {
+    return 4 * static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) >=
+           kPasspartoutStreamingBytes;
+}
+
+void PasspartoutPut(bool streaming, unsigned char* dest, const unsigned char* src, std::size_t n) {
+    if (streaming) {
+        platform::simd::CopyStreaming(dest, src, n);
+    } else {
+        std::memcpy(dest, src, n);
+    }
+}
+
 }  // namespace
 
-CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<void(int y)>& copyRow) {
+CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const BlockRowCopy* caller, bool streaming) {
     PasspartoutParams p;
     {
         auto lock = LockParameters();
@@ -307,8 +414,7 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<vo
     const int ow = m_geoOutput.width;
     const int oh = m_geoOutput.height;
     if (ow <= 0 || oh <= 0) return Outcome::kComplete;
-    // A kept block is not cleared first: every row is cleared below just
-    // before it is drawn.
+    // A kept block is not cleared first: every row is written whole below.
     PrepareWorkBlocks(ow, oh, 0, 0);
     PDibBlock& block = *m_pWork1;
 
@@ -334,11 +440,10 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<vo
     x1 = std::max(x1, 0), x0 = std::min(x0, ow), y1 = std::max(y1, 0), y0 = std::min(y0, oh);
 
     const int alpha = p.transparency * 255 / 100;
-    MatPainter mat{{p.blue, p.green, p.red}, static_cast<unsigned char>(alpha), p.transparency / 100.0f, 0};
-    mat.u = 1 - mat.t;
+    const unsigned char bgr[3] = {p.blue, p.green, p.red};
+    const MatPainter mat(bgr, alpha, p.transparency / 100.0f);
     const bool tintEdge = p.bordersizeOn && p.transparency != 0;
     const int bx = p.borderHori;
-    const unsigned char bgr[3] = {p.blue, p.green, p.red};
     const passpartout::UnderBlend under(bgr, p.transparency);
     const bool blend = under.Active() && y0 <= y1 && x0 <= x1 && x0 < ow;
     unsigned char** rows = block.PixelRows();
@@ -346,14 +451,52 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<vo
     // Rows the corners change are handed on after them; the others as soon
     // as they are finished, while they are in the cache.
     const int cornerRows = passpartout::CornerRows(ow, oh, p.radius);
-    const auto handOn = [&](int y) {
-        if (copyRow && y >= cornerRows && y < oh - cornerRows) copyRow(y);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(ow), maskBytes = static_cast<std::size_t>(ow);
+    // Output row y's part of the caller's rectangle: where its pixels and
+    // mask go (null when nothing of it does).
+    struct CallerRow {
+        unsigned char* pixels = nullptr;
+        unsigned char* mask = nullptr;
     };
-    // One row of the output, its picture pixels (if any) in: the mat
-    // painted, then the mat colour blended under the picture's place.
-    const auto finishRow = [&](int y) {
-        unsigned char* r = rows[y];
-        unsigned char* m = masks[y];
+    const auto callerRow = [&](int y) {
+        CallerRow to;
+        if (caller == nullptr || caller->width <= 0 || y < caller->srcY || y >= caller->srcY + caller->height)
+            return to;
+        const int row = caller->destY + y - caller->srcY;
+        if (caller->rows != nullptr) to.pixels = caller->rows[row] + 3 * static_cast<std::ptrdiff_t>(caller->destX);
+        if (caller->maskRows != nullptr) to.mask = caller->maskRows[row] + caller->destX;
+        return to;
+    };
+    const bool wholeRows = caller != nullptr && caller->srcX == 0 && caller->width == ow;
+    const std::size_t callerBytes = caller != nullptr ? static_cast<std::size_t>(std::max(caller->width, 0)) : 0;
+    const std::ptrdiff_t callerFrom = caller != nullptr ? caller->srcX : 0;
+    // One byte row into the block (when `block` is not null) and into the
+    // caller's row (when `to` is not null): in one pass when both take the
+    // whole row.
+    const auto put = [&](unsigned char* blockRow, unsigned char* to, const unsigned char* from, std::size_t bytes,
+                         int pixelBytes) {
+        if (blockRow != nullptr && to != nullptr && wholeRows && streaming) {
+            platform::simd::CopyStreamingTwice(blockRow, to, from, bytes);
+            return;
+        }
+        if (blockRow != nullptr) PasspartoutPut(streaming, blockRow, from, bytes);
+        if (to != nullptr) PasspartoutPut(streaming, to, from + pixelBytes * callerFrom, pixelBytes * callerBytes);
+    };
+    // Output row y finished in r, m (the block's own row or a scratch row):
+    // into the block, and on to the caller unless the corners change it.
+    // The thread fences its streaming stores at the end of each chunk or
+    // band of rows (before another thread may read them: the corners, a
+    // copy out), not after every row, so that the stores of one row still
+    // go out while the next is worked on.
+    const auto deliver = [&](int y, const unsigned char* r, const unsigned char* m) {
+        const bool toBlock = r != rows[y];
+        const CallerRow to = y >= cornerRows && y < oh - cornerRows ? callerRow(y) : CallerRow{};
+        put(toBlock ? rows[y] : nullptr, to.pixels, r, rowBytes, 3);
+        put(toBlock ? masks[y] : nullptr, to.mask, m, maskBytes, 1);
+    };
+    // One row of the output in r, m, its picture pixels (if any) in: the
+    // mat painted, then the mat colour blended under the picture's place.
+    const auto finishRow = [&](int y, unsigned char* r, unsigned char* m) {
         if (y < y0) {
             if (tintEdge && p.borderVerti < 0) {
                 if (bx < 0) {
@@ -384,38 +527,83 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute(const std::function<vo
             }
             if (blend) under.Row(r, m, x0, x1);
         }
-        handOn(y);
+        deliver(y, r, m);
     };
 
-    // The rows the picture lands on: each chunk cleared just before the
-    // source draws into it (what it leaves undrawn is absent), each row
-    // finished right after, while it is in the cache.
+    // Without a tint (only negative borders tint) every pixel of a row is
+    // written whatever it held: the mat is filled, and the blend makes an
+    // absent pixel (mask 255) the mat colour alone.  The pixels then need no
+    // clearing first (the mask does: it tells what the source left undrawn).
+    const bool tints = tintEdge && (p.borderVerti < 0 || bx < 0);
+    const bool everyPixelWritten = !tints && blend;
+    // The rows the picture lands on, a chunk at a time: the chunk cleared
+    // (what the source leaves undrawn is absent), drawn by the source, and
+    // each of its rows finished right after, on the thread that pulled it.
     const bool pulling = w > 0 && h > 0;
     const int pulledFirst = pulling ? dy + sy : oh, pulledLast = pulling ? dy + sy + h : oh;
     bool complete = true;
     if (pulling) {
-        const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, rows, masks, finishRow,
-                                            [&](int first, int last) { block.ClearRows(first, last); });
+        std::vector<unsigned char*> pullRows(static_cast<std::size_t>(oh)), pullMasks(static_cast<std::size_t>(oh));
+        // 1 at the last row of each chunk.
+        std::vector<unsigned char> chunkEnds(static_cast<std::size_t>(oh));
+        // A source takes the rows of the first chunk as a picture from row 0
+        // and may clear the rows above its rectangle (as the engine's picture
+        // does): those are mat rows, worked out on their own below, so they
+        // all point at one row whose bytes are thrown away.
+        std::vector<unsigned char> aboveRow, aboveMask;
+        if (pulledFirst > 0) {
+            aboveRow.resize(rowBytes);
+            aboveMask.resize(maskBytes);
+            std::fill_n(pullRows.begin(), pulledFirst, aboveRow.data());
+            std::fill_n(pullMasks.begin(), pulledFirst, aboveMask.data());
+        }
+        const auto prepare = [&](int first, int last) {
+            // (A chunk whose mapping a stop cut short ended without a fence.)
+            if (streaming) platform::simd::FenceStreamingStores();
+            if (last > first) chunkEnds[last - 1] = 1;
+            if (last - first <= kPasspartoutScratchRows) {
+                t_passpartoutScratch.Take(ow, first, last - first, pullRows.data(), pullMasks.data(),
+                                          !everyPixelWritten);
+                return;
+            }
+            block.ClearRows(first, last);
+            for (int y = first; y < last; ++y) pullRows[y] = rows[y], pullMasks[y] = masks[y];
+        };
+        const auto mapRow = [&](int y) {
+            finishRow(y, pullRows[y], pullMasks[y]);
+            if (streaming && chunkEnds[y] != 0) platform::simd::FenceStreamingStores();
+        };
+        const RowPull pull = PullRowsAndMap(dx + sx, dy + sy, sx, sy, w, h, pullRows.data(), pullMasks.data(), mapRow,
+                                            prepare, true,
+                                            std::clamp(kPasspartoutChunkBytes / (4 * ow), 1, kPasspartoutScratchRows));
         if (pull.pulled != S_OK) return Outcome::kSourceFailed;
         complete = !pull.stopped;
     }
-    // The other rows: cleared and finished.
+    // The other rows: all mat, each finished in a cleared scratch row.
     const int above = std::min(pulledFirst, oh);
     const int others = above + (oh - std::max(pulledLast, above));
     if (complete && others > 0) {
         complete = rowbands::Run(others, 32, m_bStop, [&](const rowbands::Band& band) {
+                       unsigned char* r = nullptr;
+                       unsigned char* m = nullptr;
                        for (int k = band.first; k < band.last; ++k) {
-                           if (band.Stopped()) return;
+                           if (band.Stopped()) break;
                            const int y = k < above ? k : pulledLast + (k - above);
-                           block.ClearRows(y, y + 1);
-                           finishRow(y);
+                           t_passpartoutScratch.Take(ow, 0, 1, &r, &m, !everyPixelWritten);
+                           finishRow(y, r, m);
                        }
+                       if (streaming) platform::simd::FenceStreamingStores();
                    }) == rowbands::Outcome::kDone;
     }
     passpartout::RoundCorners(masks, ow, oh, p.radius);
-    if (complete && copyRow) {
-        for (int y = 0; y < std::min(cornerRows, oh); ++y) copyRow(y);
-        for (int y = std::max(oh - cornerRows, cornerRows); y < oh; ++y) copyRow(y);
+    if (complete && caller != nullptr) {
+        const auto copyOut = [&](int y) {
+            const CallerRow to = callerRow(y);
+            put(nullptr, to.pixels, rows[y], rowBytes, 3);
+            put(nullptr, to.mask, masks[y], maskBytes, 1);
+        };
+        for (int y = 0; y < std::min(cornerRows, oh); ++y) copyOut(y);
+        for (int y = std::max(oh - cornerRows, cornerRows); y < oh; ++y) copyOut(y);
     }
     return complete ? Outcome::kComplete : Outcome::kStopped;
 }
@@ -428,25 +616,12 @@ HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int w
         // The asked rectangle (when it lies inside the output) is copied out
         // row by row as the rows are finished.
         const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+        const bool streaming = PasspartoutStreams(ow, oh);
         const bool inBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 && height > 0;
-        const int copyRows = std::min(height, oh - srcY), copyColumns = std::min(width, ow - srcX);
-        std::function<void(int y)> copyRow;
-        if (inBands) {
-            copyRow = [&](int y) {
-                if (y < srcY || y >= srcY + copyRows || copyColumns <= 0) return;
-                const int to = destY + y - srcY;
-                const PDibBlock& block = *m_pWork1;
-                if (rows != nullptr) {
-                    std::memcpy(rows[to] + 3 * static_cast<std::ptrdiff_t>(destX),
-                                block.PixelRows()[y] + 3 * static_cast<std::ptrdiff_t>(srcX),
-                                3 * static_cast<std::size_t>(copyColumns));
-                }
-                if (maskRows != nullptr) {
-                    std::memcpy(maskRows[to] + destX, block.MaskRows()[y] + srcX, static_cast<std::size_t>(copyColumns));
-                }
-            };
-        }
-        const Outcome outcome = Recompute(copyRow);
+        const BlockRowCopy caller{destX, destY, srcX, srcY, std::min(width, ow - srcX), std::min(height, oh - srcY),
+                                  rows, maskRows};
+        const Outcome outcome = Recompute(inBands ? &caller : nullptr, streaming);
+        if (streaming) platform::simd::FenceStreamingStores();
         // A failing source: S_FALSE with the change flags kept, so the next
         // pull computes again.
         if (outcome == Outcome::kSourceFailed) return S_FALSE;

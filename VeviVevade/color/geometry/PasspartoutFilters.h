@@ -63,6 +63,7 @@ private:
     unsigned char newMask_[256];  // e by d
     uint64_t reciprocal_[256];    // ceil(2^32 / (255 - e)) by d
     unsigned char absent_[3];     // what an absent pixel (d = 255) becomes
+    unsigned char absentRun_[96];  // 32 absent pixels become this
 };
 
 // Rounds the four corners of a width x height mask with radius r: pixels
@@ -129,9 +130,11 @@ public:
 private:
     // The accepted set the current one gives at the present scale factor.
     PasspartoutParams Derived(const PasspartoutParams& current) const;
-    // The output into work block 1; each finished row of it is handed to
-    // copyRow (when given) once no later step changes it.
-    Outcome Recompute(const std::function<void(int y)>& copyRow);
+    // The output into work block 1; each finished row of it is also copied
+    // into the caller's rectangle (when given) once no later step changes
+    // it.  `streaming`: the block's and the caller's rows are written with
+    // streaming stores.
+    Outcome Recompute(const BlockRowCopy* caller, bool streaming);
 
     int m_nOffsetX = 0;
     int m_nOffsetY = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/MaskFilters.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
@@ -106,15 +107,23 @@ TEST(PasspartoutFilter, WritesItsText) {
 }
 
 // The mat and the blend under the picture, from their descriptions, for a
-// positive border, no corners and no position correction.
-void ExpectMat(int border, int transparency, int threads) {
+// positive border, no corners and no position correction, on a w x h
+// picture (from 1500 x 1420 on, the output is written with streaming
+// stores) whose source may draw on several threads (`shares`) or draw
+// nothing at all (its pixels then count as cleared: black and absent).
+void ExpectMat(int border, int transparency, int threads, int w = 37, int h = 29, bool shares = false,
+               bool drawsNothing = false) {
     filter_testing::SetRowBandThreads(threads);
     const std::string text = "Borderhori=" + std::to_string(border) + ", Borderverti=" + std::to_string(border) +
                              ", Radius=0, Red=200, Green=60, Blue=15, Transparency=" + std::to_string(transparency);
-    PasspartoutLine<CPasspartoutFilter> line(37, 29, text.c_str());
+    PasspartoutLine<CPasspartoutFilter> line(w, h, text.c_str());
     line.in.Randomize(4, true);
+    line.source.shares = shares;
+    line.source.drawNothing = drawsNothing;
+    RowPicture cleared(drawsNothing ? w : 1, drawsNothing ? h : 1, 0, 255);
+    RowPicture& in = drawsNothing ? cleared : line.in;
     const int W = line.Width(), H = line.Height();
-    ASSERT_EQ(W, 37 + 2 * border);
+    ASSERT_EQ(W, w + 2 * border);
     RowPicture whole(W, H), part(W, H);
     ASSERT_EQ(filtertest::PullAll(*line.filter, whole), S_OK);
     // A second pull of a part is a copy out of the same result.
@@ -129,8 +138,8 @@ void ExpectMat(int border, int transparency, int threads) {
                 for (int k = 0; k < 3; ++k) bgr[k] = static_cast<unsigned char>(frame[k]);
                 m = alpha & 255;
             } else {
-                const unsigned char* p = line.in.Pixel(x - border, y - border);
-                const int d = line.in.Mask(x - border, y - border);
+                const unsigned char* p = in.Pixel(x - border, y - border);
+                const int d = in.Mask(x - border, y - border);
                 std::copy(p, p + 3, bgr);
                 m = d;
                 if (alpha < 255 && d != 0) {
@@ -160,19 +169,73 @@ TEST(PasspartoutFilter, MatchesTheMatAndBlendOnRandomPictures) {
     }
 }
 
+// A large output (streamed into the block and the caller's rows), pulled
+// on one thread and by bands from a source that draws on several.
+TEST(PasspartoutFilter, MatchesTheMatAndBlendOnALargePicture) {
+    for (int threads : {1, 4}) ExpectMat(2, 35, threads, 1500, 1420, true);
+}
+
+// Fed by another filter, the picture is pulled whole into the work block
+// (that filter may compute from the rectangle it is asked for), not a few
+// rows at a time: the output is the one straight from the picture.
+TEST(PasspartoutFilter, BehindAnotherFilterTheOutputIsTheSame) {
+    const char* text = "Borderhori=3, Borderverti=2, Radius=4, Transparency=30";
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        PasspartoutLine<CPasspartoutFilter> direct(40, 60, text);
+        direct.in.Randomize(11, true);
+        RowPicture in(40, 60);
+        in.Randomize(11, true);
+        BandSourcePicture source{in};
+        auto zero = filtertest::MakeFilter<CZeroFilter>();
+        zero->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+        auto chained = filtertest::MakeFilter<CPasspartoutFilter>();
+        chained->SetSource(static_cast<IAnimFilterDestCallsThis*>(zero.get()));
+        Accept(*chained, text);
+        ASSERT_EQ(chained->OutputGeometry().width, direct.Width());
+        ASSERT_EQ(chained->OutputGeometry().height, direct.Height());
+        RowPicture want(direct.Width(), direct.Height()), got(direct.Width(), direct.Height());
+        ASSERT_EQ(filtertest::PullAll(*direct.filter, want), S_OK);
+        ASSERT_EQ(filtertest::PullAll(*chained, got), S_OK);
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                ASSERT_TRUE(std::equal(want.Pixel(x, y), want.Pixel(x, y) + 3, got.Pixel(x, y))) << x << "," << y;
+                ASSERT_EQ(want.Mask(x, y), got.Mask(x, y)) << x << "," << y;
+            }
+        chained->SetSource(nullptr);
+        zero->SetSource(nullptr);
+    }
+    filter_testing::SetRowBandThreads(0);
+}
+
+// Pixels the source leaves undrawn are absent and black before the blend,
+// whatever an earlier computation on the same threads left behind: the mat
+// colour where it is blended under them, black with no blend.
+TEST(PasspartoutFilter, PixelsTheSourceLeavesUndrawnAreCleared) {
+    for (int threads : {1, 4}) {
+        for (int transparency : {0, 35, 100}) {
+            ExpectMat(2, transparency, threads, 300, 90, true);
+            ExpectMat(2, transparency, threads, 300, 90, true, true);
+        }
+    }
+}
+
 // The blend under a row against its formula, for every mask level and for
 // transparencies inside and outside 0..100 (the quotients of the fast path
 // must be the plain division's), with runs of opaque and of absent pixels
-// eight long and the odd pixels around them.
+// eight and seventy long and the odd pixels around them.
 TEST(PasspartoutFilter, BlendUnderARowIsTheFormula) {
     const unsigned char frame[3] = {15, 60, 200};
     for (int transparency : {-30, 0, 1, 35, 50, 99, 100, 140}) {
         const int alpha = transparency * 255 / 100;
         const passpartout::UnderBlend blend(frame, transparency);
         for (int level = 0; level < 256; level += 3) {
-            // Masks: 8 opaque, 8 absent, every level once, 3 absent.
+            // Masks: 8 opaque, 8 absent, 70 opaque, 70 absent, every level
+            // once, 3 absent.
             std::vector<unsigned char> mask(8, 0);
             mask.insert(mask.end(), 8, 255);
+            mask.insert(mask.end(), 70, 0);
+            mask.insert(mask.end(), 70, 255);
             for (int d = 0; d < 256; ++d) mask.push_back(static_cast<unsigned char>(d));
             mask.insert(mask.end(), 3, 255);
             const int n = static_cast<int>(mask.size());
