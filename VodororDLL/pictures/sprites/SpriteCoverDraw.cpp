@@ -1,6 +1,7 @@
 // Sprite pictures in a screen's redraw by visible stretches: what CoverDirty
 // finds from front to back, DrawVisible draws from back to front.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
@@ -26,11 +27,13 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
     cover.rowRuns.reserve(2 * rows + 1);
     // Each row's stretches drawn, then those copied, neighbours joined.
     std::vector<CoverRun> copied;
-    const auto extend = [](std::vector<CoverRun>& runs, size_t from, int32_t first, int32_t last) {
+    // Neighbouring pixels that are not transparent have their colours side
+    // by side, so a joined run keeps the colours of its first pixel.
+    const auto extend = [](std::vector<CoverRun>& runs, size_t from, int32_t first, int32_t last, uint32_t colours) {
         if (runs.size() > from && runs.back().last + 1 == first) {
             runs.back().last = last;
         } else {
-            runs.push_back({first, last});
+            runs.push_back({first, last, colours});
         }
     };
     for (size_t row = 0; row < rows; ++row) {
@@ -38,14 +41,16 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
         const size_t drawnFrom = cover.runs.size();
         copied.clear();
         const unsigned char* p = m_ppMaskRows[row];
+        uint32_t colours = 0;  // colour bytes of the row before pos
         for (int32_t pos = 0; pos < width;) {
             platform::simd::SpriteCode code;
             p = platform::simd::ReadSpriteCode(p, code);
             const int32_t last = std::min(pos + code.pixels, width) - 1;
             if (code.kind != platform::simd::SpriteCode::kTransparent) {
-                extend(cover.runs, drawnFrom, pos, last);
+                extend(cover.runs, drawnFrom, pos, last, colours);
                 if (code.kind == platform::simd::SpriteCode::kShared && *code.weights == 0)
-                    extend(copied, 0, pos, last);
+                    extend(copied, 0, pos, last, colours);
+                colours += 3 * static_cast<uint32_t>(code.pixels);
             }
             pos += code.pixels;
         }
@@ -161,6 +166,11 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         platform::simd::DrawSpriteRows24({targets, codes, colours, n, 0, 0, mirrored, skips, counts});
         n = 0;
     };
+    // A wide picture's stretches that lie within one run it copies (a still
+    // background behind moving sprites, cut around them) are copied from
+    // the run's colours at once, without walking the row's codes.
+    const CoverRows& rows = CoverRowsOf();
+    const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
     // A row's stretches come one after the other: its start is looked up once.
     int32_t rowAt = -1;
     unsigned char* row = nullptr;
@@ -170,8 +180,21 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
             rowAt = s->row;
             row = target->GetDataRow(rowAt);
         }
-        targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         const auto source = static_cast<size_t>(s->row - y0);
+        if (copies && row) {
+            const auto first = static_cast<int32_t>(s->first - base);  // picture columns
+            const int32_t end = first + s->count - 1;
+            const CoverRun* run = rows.runs.data() + rows.rowRuns[2 * source + 1];
+            const CoverRun* const runsEnd = rows.runs.data() + rows.rowRuns[2 * source + 2];
+            while (run != runsEnd && run->last < first) ++run;
+            if (run != runsEnd && run->first <= first && end <= run->last) {
+                std::memcpy(row + 3 * static_cast<ptrdiff_t>(s->first),
+                            m_ppDataRows[source] + run->colours + 3 * static_cast<size_t>(first - run->first),
+                            3 * static_cast<size_t>(s->count));
+                continue;
+            }
+        }
+        targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         codes[n] = m_ppMaskRows[source];
         colours[n] = m_ppDataRows[source];
         skips[n] = static_cast<int32_t>(mirrored ? base - last : s->first - base);
