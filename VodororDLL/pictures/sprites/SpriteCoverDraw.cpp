@@ -174,7 +174,25 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
     // A row's stretches come one after the other: its start is looked up once.
     int32_t rowAt = -1;
     unsigned char* row = nullptr;
+    // The copies lie a whole row apart in both pictures, too far for the
+    // processor to see them coming: the bytes of the stretch a few ahead
+    // are fetched (its colours from where they start in an opaque row: a
+    // hint only).
+    constexpr ptrdiff_t kCopiesAhead = 8;
     for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
+        if (copies && visible.end - s > kCopiesAhead) {
+            const SpriteSegment& ahead = s[kCopiesAhead];
+            const size_t bytes = 3 * static_cast<size_t>(ahead.count);
+            if (unsigned char* to = target->GetDataRow(ahead.row)) {
+                to += 3 * static_cast<ptrdiff_t>(ahead.first);
+                __builtin_prefetch(to, 1);
+                __builtin_prefetch(to + bytes - 1, 1);
+            }
+            const unsigned char* from =
+                m_ppDataRows[static_cast<size_t>(ahead.row - y0)] + 3 * static_cast<ptrdiff_t>(ahead.first - base);
+            __builtin_prefetch(from);
+            __builtin_prefetch(from + bytes - 1);
+        }
         const int32_t last = s->first + s->count - 1;
         if (s->row != rowAt) {
             rowAt = s->row;
