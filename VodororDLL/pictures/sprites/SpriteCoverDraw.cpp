@@ -179,11 +179,17 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
     // are fetched (its colours from where they start in an opaque row: a
     // hint only).
     constexpr ptrdiff_t kCopiesAhead = 8;
+    int32_t aheadRowAt = -1;
+    unsigned char* aheadRow = nullptr;
     for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
         if (copies && visible.end - s > kCopiesAhead) {
             const SpriteSegment& ahead = s[kCopiesAhead];
             const size_t bytes = 3 * static_cast<size_t>(ahead.count);
-            if (unsigned char* to = target->GetDataRow(ahead.row)) {
+            if (ahead.row != aheadRowAt) {
+                aheadRowAt = ahead.row;
+                aheadRow = target->GetDataRow(aheadRowAt);
+            }
+            if (unsigned char* to = aheadRow) {
                 to += 3 * static_cast<ptrdiff_t>(ahead.first);
                 __builtin_prefetch(to, 1);
                 __builtin_prefetch(to + bytes - 1, 1);
