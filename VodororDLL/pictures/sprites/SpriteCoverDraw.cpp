@@ -135,6 +135,18 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
             for (int32_t row = bottom; row <= top; ++row) {
                 const uint32_t* at = c.rows->rowRuns.data() + 2 * static_cast<size_t>(row - c.y0);
                 int64_t a = 0, b = 0;
+                // A row that copies every pixel it draws (an opaque row of a
+                // background): each stretch is taken and covered at once.
+                bool opaque = at[1] - at[0] == at[2] - at[1];
+                for (uint32_t i = 0; opaque && i < at[1] - at[0]; ++i)
+                    opaque = runs[at[0] + i].first == runs[at[1] + i].first && runs[at[0] + i].last == runs[at[1] + i].last;
+                if (opaque) {
+                    for (uint32_t i = at[0]; i < at[1]; ++i) {
+                        if (place(runs[i], a, b))
+                            c.cover->AddVisibleAndCover(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
+                    }
+                    continue;
+                }
                 // What it draws shows where nothing in front hides it; then the
                 // runs sharing transparency 0 replace what is under them.
                 for (uint32_t i = at[0]; i < at[1]; ++i) {
