@@ -39,8 +39,9 @@ void SpriteCover::Cover(int32_t row, int32_t first, int32_t last) {
 void SpriteCover::AddVisibleAndCover(int32_t row, int32_t first, int32_t last) {
     if (first > last) return;
     uint64_t* bits = RowBits(row);
-    ForEachOpenIn(bits, first, last,
-                  [this, row](int32_t from, int32_t to) { segments_.push_back({row, from, to - from + 1}); });
+    ForEachOpenIn(bits, first, last, [this, row](int32_t from, int32_t to) {
+        segments_.push_back({row, from, to - from + 1});
+    });
     CoverIn(bits, first, last);
 }
 

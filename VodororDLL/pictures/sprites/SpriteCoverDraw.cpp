@@ -139,7 +139,8 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 // background): each stretch is taken and covered at once.
                 bool opaque = at[1] - at[0] == at[2] - at[1];
                 for (uint32_t i = 0; opaque && i < at[1] - at[0]; ++i)
-                    opaque = runs[at[0] + i].first == runs[at[1] + i].first && runs[at[0] + i].last == runs[at[1] + i].last;
+                    opaque =
+                        runs[at[0] + i].first == runs[at[1] + i].first && runs[at[0] + i].last == runs[at[1] + i].last;
                 if (opaque) {
                     for (uint32_t i = at[0]; i < at[1]; ++i) {
                         if (place(runs[i], a, b))
