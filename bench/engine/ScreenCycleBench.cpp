@@ -672,14 +672,19 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
         scene.Cycle(false);
         benchmark::ClobberMemory();
     }
-    scene.Move();
-    const BenchScreen::Work work = scene.CountedCycle(false);
+    // The ratio pairs two scenes that move alike from their start, so that
+    // each timed cycle of the dirty areas shows the same positions as the
+    // whole redraw beside it, whatever number of cycles the loop above ran.
+    ScreenScene paired(kMoving, kMoving, true), whole(kMoving, kMoving, true);
+    paired.Move();
+    whole.Move();
+    const BenchScreen::Work work = paired.CountedCycle(false);
+    whole.Cycle(true);
     state.counters["cleared"] = static_cast<double>(work.cleared);
     state.counters["rects"] = static_cast<double>(work.rectangles);
-    ScreenScene whole(kMoving, kMoving, true);
     const Timings t = TimeInterleaved({[&] {
-                                           scene.Move();
-                                           scene.Cycle(false);
+                                           paired.Move();
+                                           paired.Cycle(false);
                                        },
                                        [&] {
                                            whole.Move();

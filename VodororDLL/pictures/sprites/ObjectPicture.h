@@ -172,10 +172,13 @@ private:
     // bits (`masks`: per row drawn, copied, and both mirrored, bit b for
     // the b-th pixel from the left); wider as stretches of columns (`runs`:
     // row r's drawn stretches from runs[rowRuns[2r]] on, its copied ones
-    // from runs[rowRuns[2r + 1]] on, up to runs[rowRuns[2r + 2]]).
+    // from runs[rowRuns[2r + 1]] on, up to runs[rowRuns[2r + 2]]; a run's
+    // pixels have their colours side by side in the row's colour bytes,
+    // from byte `colours` on).
     struct CoverRun {
         int32_t first;
         int32_t last;
+        uint32_t colours;
     };
     struct CoverRows {
         int32_t width = 0;  // the width they were made for; 0 until made

@@ -33,7 +33,19 @@ void SpriteCover::AddVisible(int32_t row, int32_t first, int32_t last) {
 
 void SpriteCover::Cover(int32_t row, int32_t first, int32_t last) {
     if (first > last) return;
+    CoverIn(RowBits(row), first, last);
+}
+
+void SpriteCover::AddVisibleAndCover(int32_t row, int32_t first, int32_t last) {
+    if (first > last) return;
     uint64_t* bits = RowBits(row);
+    ForEachOpenIn(bits, first, last, [this, row](int32_t from, int32_t to) {
+        segments_.push_back({row, from, to - from + 1});
+    });
+    CoverIn(bits, first, last);
+}
+
+void SpriteCover::CoverIn(uint64_t* bits, int32_t first, int32_t last) {
     const auto from = static_cast<size_t>(first + kGuard);
     const auto to = static_cast<size_t>(last + kGuard);
     const size_t a = from / 64;

@@ -37,6 +37,8 @@ public:
     void AddVisible(int32_t row, int32_t first, int32_t last);
     // Covers columns first ... last of `row` (within the target).
     void Cover(int32_t row, int32_t first, int32_t last);
+    // AddVisible, then Cover, of the same columns (a stretch drawn opaque).
+    void AddVisibleAndCover(int32_t row, int32_t first, int32_t last);
     // Calls open(first, last) for each stretch of columns first ... last of
     // `row` (within the target) that no pixel covers, left to right.
     template <class Open>
@@ -62,6 +64,10 @@ public:
     std::vector<Record>& Records() { return records_; }
 
 private:
+    template <class Open>
+    static void ForEachOpenIn(const uint64_t* bits, int32_t first, int32_t last, Open&& open);
+    static void CoverIn(uint64_t* bits, int32_t first, int32_t last);
+
     // Column c of a row is bit c + 64: a word of guard on either side lets a
     // 64-column window start left of the target or end right of it.
     static constexpr int32_t kGuard = 64;
@@ -89,7 +95,11 @@ private:
 
 template <class Open>
 void SpriteCover::ForEachOpen(int32_t row, int32_t first, int32_t last, Open&& open) {
-    const uint64_t* bits = RowBits(row);
+    ForEachOpenIn(RowBits(row), first, last, open);
+}
+
+template <class Open>
+void SpriteCover::ForEachOpenIn(const uint64_t* bits, int32_t first, int32_t last, Open&& open) {
     const auto end = static_cast<size_t>(last + kGuard);  // bit of the last column
     auto x = static_cast<size_t>(first + kGuard);
     while (x <= end) {

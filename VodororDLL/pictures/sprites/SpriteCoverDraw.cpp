@@ -1,6 +1,7 @@
 // Sprite pictures in a screen's redraw by visible stretches: what CoverDirty
 // finds from front to back, DrawVisible draws from back to front.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
@@ -26,11 +27,13 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
     cover.rowRuns.reserve(2 * rows + 1);
     // Each row's stretches drawn, then those copied, neighbours joined.
     std::vector<CoverRun> copied;
-    const auto extend = [](std::vector<CoverRun>& runs, size_t from, int32_t first, int32_t last) {
+    // Neighbouring pixels that are not transparent have their colours side
+    // by side, so a joined run keeps the colours of its first pixel.
+    const auto extend = [](std::vector<CoverRun>& runs, size_t from, int32_t first, int32_t last, uint32_t colours) {
         if (runs.size() > from && runs.back().last + 1 == first) {
             runs.back().last = last;
         } else {
-            runs.push_back({first, last});
+            runs.push_back({first, last, colours});
         }
     };
     for (size_t row = 0; row < rows; ++row) {
@@ -38,14 +41,16 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
         const size_t drawnFrom = cover.runs.size();
         copied.clear();
         const unsigned char* p = m_ppMaskRows[row];
+        uint32_t colours = 0;  // colour bytes of the row before pos
         for (int32_t pos = 0; pos < width;) {
             platform::simd::SpriteCode code;
             p = platform::simd::ReadSpriteCode(p, code);
             const int32_t last = std::min(pos + code.pixels, width) - 1;
             if (code.kind != platform::simd::SpriteCode::kTransparent) {
-                extend(cover.runs, drawnFrom, pos, last);
+                extend(cover.runs, drawnFrom, pos, last, colours);
                 if (code.kind == platform::simd::SpriteCode::kShared && *code.weights == 0)
-                    extend(copied, 0, pos, last);
+                    extend(copied, 0, pos, last, colours);
+                colours += 3 * static_cast<uint32_t>(code.pixels);
             }
             pos += code.pixels;
         }
@@ -130,6 +135,19 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
             for (int32_t row = bottom; row <= top; ++row) {
                 const uint32_t* at = c.rows->rowRuns.data() + 2 * static_cast<size_t>(row - c.y0);
                 int64_t a = 0, b = 0;
+                // A row that copies every pixel it draws (an opaque row of a
+                // background): each stretch is taken and covered at once.
+                bool opaque = at[1] - at[0] == at[2] - at[1];
+                for (uint32_t i = 0; opaque && i < at[1] - at[0]; ++i)
+                    opaque =
+                        runs[at[0] + i].first == runs[at[1] + i].first && runs[at[0] + i].last == runs[at[1] + i].last;
+                if (opaque) {
+                    for (uint32_t i = at[0]; i < at[1]; ++i) {
+                        if (place(runs[i], a, b))
+                            c.cover->AddVisibleAndCover(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
+                    }
+                    continue;
+                }
                 // What it draws shows where nothing in front hides it; then the
                 // runs sharing transparency 0 replace what is under them.
                 for (uint32_t i = at[0]; i < at[1]; ++i) {
@@ -161,17 +179,59 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         platform::simd::DrawSpriteRows24({targets, codes, colours, n, 0, 0, mirrored, skips, counts});
         n = 0;
     };
+    // A wide picture's stretches that lie within one run it copies (a still
+    // background behind moving sprites, cut around them) are copied from
+    // the run's colours at once, without walking the row's codes.
+    const CoverRows& rows = CoverRowsOf();
+    const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
     // A row's stretches come one after the other: its start is looked up once.
     int32_t rowAt = -1;
     unsigned char* row = nullptr;
+    // The copies lie a whole row apart in both pictures, too far for the
+    // processor to see them coming: the bytes of the stretch a few ahead
+    // are fetched (its colours from where they start in an opaque row: a
+    // hint only).
+    constexpr ptrdiff_t kCopiesAhead = 8;
+    int32_t aheadRowAt = -1;
+    unsigned char* aheadRow = nullptr;
     for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
+        if (copies && visible.end - s > kCopiesAhead) {
+            const SpriteSegment& ahead = s[kCopiesAhead];
+            const size_t bytes = 3 * static_cast<size_t>(ahead.count);
+            if (ahead.row != aheadRowAt) {
+                aheadRowAt = ahead.row;
+                aheadRow = target->GetDataRow(aheadRowAt);
+            }
+            if (unsigned char* to = aheadRow) {
+                to += 3 * static_cast<ptrdiff_t>(ahead.first);
+                __builtin_prefetch(to, 1);
+                __builtin_prefetch(to + bytes - 1, 1);
+            }
+            const unsigned char* from =
+                m_ppDataRows[static_cast<size_t>(ahead.row - y0)] + 3 * static_cast<ptrdiff_t>(ahead.first - base);
+            __builtin_prefetch(from);
+            __builtin_prefetch(from + bytes - 1);
+        }
         const int32_t last = s->first + s->count - 1;
         if (s->row != rowAt) {
             rowAt = s->row;
             row = target->GetDataRow(rowAt);
         }
-        targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         const auto source = static_cast<size_t>(s->row - y0);
+        if (copies && row) {
+            const auto first = static_cast<int32_t>(s->first - base);  // picture columns
+            const int32_t end = first + s->count - 1;
+            const CoverRun* run = rows.runs.data() + rows.rowRuns[2 * source + 1];
+            const CoverRun* const runsEnd = rows.runs.data() + rows.rowRuns[2 * source + 2];
+            while (run != runsEnd && run->last < first) ++run;
+            if (run != runsEnd && run->first <= first && end <= run->last) {
+                std::memcpy(row + 3 * static_cast<ptrdiff_t>(s->first),
+                            m_ppDataRows[source] + run->colours + 3 * static_cast<size_t>(first - run->first),
+                            3 * static_cast<size_t>(s->count));
+                continue;
+            }
+        }
+        targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         codes[n] = m_ppMaskRows[source];
         colours[n] = m_ppDataRows[source];
         skips[n] = static_cast<int32_t>(mirrored ? base - last : s->first - base);

@@ -62,11 +62,16 @@ TEST(SpriteCover, HandsOutExactlyTheUncoveredPixelsAskedFor) {
             if (kind == 0) {  // a range of columns, some of them whole words
                 const int32_t a = pick(0, kCoverWidth - 1), b = pick(a, std::min(kCoverWidth - 1, a + pick(0, 2) * 70));
                 for (int32_t x = a; x <= b; ++x) open[x] = !covered[row][x];
-                cover.AddVisible(row, a, b);
+                const int then = pick(0, 2);  // cover the range afterwards, at once, or not
+                if (then == 1) {
+                    cover.AddVisibleAndCover(row, a, b);
+                } else {
+                    cover.AddVisible(row, a, b);
+                }
                 ASSERT_EQ(AppendedStretches(cover, before), OpenStretches(row, open))
                     << "round " << round << " step " << step;
-                if (pick(0, 1) == 0) {
-                    cover.Cover(row, a, b);
+                if (then == 0) cover.Cover(row, a, b);
+                if (then != 2) {
                     for (int32_t x = a; x <= b; ++x) covered[row][x] = true;
                 }
             } else {
