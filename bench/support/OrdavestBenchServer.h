@@ -24,17 +24,7 @@ extern char** environ;
 namespace bench_support {
 
 // A BSTR made from Windows-1252 text for the length of a call.
-class Text {
-public:
-    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using Text = platform::com::ScopedBstr;
 
 class OrdavestBenchFolder : public BenchFolder {
 public:

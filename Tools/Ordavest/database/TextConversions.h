@@ -31,16 +31,4 @@ char* DuplicateText(const char* text);
 BSTR BSTRFromGuid(const GUID& guid);
 
 // A BSTR of an 8-bit text for the length of one call, freed with the object.
-// A null C string gives the empty BSTR; a std::string keeps its zero bytes.
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const char* text) : m_bstr(platform::com::BstrFromCp1252(text != nullptr ? text : "")) {}
-    explicit ScopedBstr(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~ScopedBstr() { SysFreeString(m_bstr); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using ScopedBstr = platform::com::ScopedBstr;
