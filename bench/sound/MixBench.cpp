@@ -4,11 +4,18 @@
 // same into a cleared block.  8, 32 and 78 (every wave slot) looped waves of
 // one second each, at unity gain (the library's short path) and at half.
 //
+// The library adds the waves in slot order, the other way round every
+// other block, clamping after each; SDL's mix follows the same order.
+// Before timing, each benchmark mixes the first 24 blocks both ways (past
+// the point where every wave wraps to its start) and stops with an error
+// unless the samples agree within kRoundingPerWave for each wave.
+//
 // Items are blocks; `waves_per_s` counts waves mixed per second.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "bench/sound/SoundBenchData.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -78,6 +86,7 @@ public:
         benchmark::DoNotOptimize(data_.data());
         return mixed != 0;
     }
+    const BYTE* Block() const { return data_.data(); }
 
 private:
     int count_;
@@ -92,7 +101,89 @@ void SetCounters(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
+// How far a sample of SDL's block may lie from the library's for each wave
+// mixed at a volume below unity: the library scales a sample by an
+// arithmetic shift (rounding down), SDL by a division (rounding towards
+// zero), so a negative sample may come out one lower.  At unity both add
+// the samples as they are.
+constexpr int kRoundingPerWave = 1;
+
+// SDL's mix of one block: cleared, then each wave added at `volume` from
+// its play position, wrapping at its end; in slot order when `up`, else
+// the other way round.
+void MixSdlBlock(Uint8* block, std::vector<std::size_t>& positions, int volume, bool up) {
+    std::memset(block, 0, kBlockBytes);
+    const std::size_t count = positions.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = up ? k : count - 1 - k;
+        const auto* wave = reinterpret_cast<const Uint8*>(WaveSamples(static_cast<int>(i)).data());
+        std::size_t done = 0;
+        while (done < kBlockBytes) {
+            const std::size_t n = std::min<std::size_t>(kBlockBytes - done, kWaveBytes - positions[i]);
+            SDL_MixAudioFormat(block + done, wave + positions[i], AUDIO_S16LSB, static_cast<Uint32>(n), volume);
+            done += n;
+            positions[i] = (positions[i] + n) % kWaveBytes;
+        }
+    }
+}
+
+// The largest difference between the samples of two blocks, and where.
+struct BlockDifference {
+    int most = 0;
+    std::size_t sample = 0;
+    int ours = 0, peer = 0;
+};
+
+BlockDifference Differ(const BYTE* ours, const Uint8* peer) {
+    BlockDifference d;
+    for (std::size_t at = 0; at < kBlockBytes; at += 2) {
+        std::int16_t a, b;
+        std::memcpy(&a, ours + at, 2);
+        std::memcpy(&b, peer + at, 2);
+        if (std::abs(a - b) > d.most) d = {std::abs(a - b), at / 2, a, b};
+    }
+    return d;
+}
+
+// True when the library and SDL mix the same first blocks from the same
+// waves (SDL starting in the direction the library's first block took);
+// otherwise the benchmark stops with the largest difference.
+bool SameBlocks(benchmark::State& state) {
+    constexpr int kBlocks = 24;  // more than the 21.5 blocks of a wave
+    const int count = static_cast<int>(state.range(0)), volume = static_cast<int>(state.range(1));
+    const int allowed = volume == 128 ? 0 : kRoundingPerWave * count;
+    LibraryWaves waves(count, volume);
+    std::vector<std::size_t> positions(count, 0);
+    std::vector<Uint8> block(kBlockBytes);
+    bool up = true;
+    for (int b = 0; b < kBlocks; ++b) {
+        if (!waves.MixBlock()) {
+            benchsupport::StopOnMismatch(state, "the library mixed no wave into block " + std::to_string(b));
+            return false;
+        }
+        std::vector<std::size_t> start = positions;
+        MixSdlBlock(block.data(), positions, volume, up);
+        BlockDifference d = Differ(waves.Block(), block.data());
+        if (b == 0 && d.most > allowed) {
+            positions = start;
+            up = !up;
+            MixSdlBlock(block.data(), positions, volume, up);
+            d = Differ(waves.Block(), block.data());
+        }
+        if (d.most > allowed) {
+            benchsupport::StopOnMismatch(state, "block " + std::to_string(b) + ", sample " + std::to_string(d.sample) +
+                                                    ": the library mixed " + std::to_string(d.ours) + ", SDL " +
+                                                    std::to_string(d.peer) + " (allowed difference " +
+                                                    std::to_string(allowed) + ")");
+            return false;
+        }
+        up = !up;
+    }
+    return true;
+}
+
 void BM_MixLibrary(benchmark::State& state) {
+    if (!SameBlocks(state)) return;
     LibraryWaves waves(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!waves.MixBlock()) {
         state.SkipWithError("no wave was mixed");
@@ -102,26 +193,18 @@ void BM_MixLibrary(benchmark::State& state) {
     SetCounters(state);
 }
 
-// The same with SDL: each wave keeps its play position and wraps at its end.
+// The same with SDL: each wave keeps its play position and wraps at its end;
+// the order of the waves turns every block, as the library's does.
 void BM_MixSdl(benchmark::State& state) {
+    if (!SameBlocks(state)) return;
     const int count = static_cast<int>(state.range(0));
     const int volume = static_cast<int>(state.range(1));  // SDL_MIX_MAXVOLUME is 128, as the library's unity
     std::vector<std::size_t> positions(count, 0);
     std::vector<Uint8> block(kBlockBytes);
-    for (int i = 0; i < count; ++i) WaveSamples(i);
+    bool up = true;
     for (auto _ : state) {
-        std::memset(block.data(), 0, kBlockBytes);
-        for (int i = 0; i < count; ++i) {
-            const auto* wave = reinterpret_cast<const Uint8*>(WaveSamples(i).data());
-            std::size_t done = 0;
-            while (done < kBlockBytes) {
-                const std::size_t n = std::min<std::size_t>(kBlockBytes - done, kWaveBytes - positions[i]);
-                SDL_MixAudioFormat(block.data() + done, wave + positions[i], AUDIO_S16LSB, static_cast<Uint32>(n),
-                                   volume);
-                done += n;
-                positions[i] = (positions[i] + n) % kWaveBytes;
-            }
-        }
+        MixSdlBlock(block.data(), positions, volume, up);
+        up = !up;
         benchmark::DoNotOptimize(block.data());
     }
     SetCounters(state);
