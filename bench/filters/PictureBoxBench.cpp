@@ -12,6 +12,11 @@
 //   same JPEG, taking the same mask as alpha and writing that PNG.
 //
 // ImageMagick runs under the harness's policy (bench/filters/BenchPicture.h).
+//
+// Before timing, each benchmark runs both sides once and stops with an
+// error unless they made the same pictures: every loaded picture and mask
+// bytes equal to libpng's; the two PNG files, read back, the same bytes
+// (both decode the JPEG with libjpeg-turbo's defaults).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <wand/MagickWand.h>
@@ -33,6 +38,7 @@
 #include "Sources/Dib.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "bench/filters/BenchPicture.h"
+#include "bench/support/PictureCompare.h"
 
 namespace {
 
@@ -66,6 +72,43 @@ BITMAPINFOHEADER* MakeDib(int width, int height, int bits, unsigned seed) {
         }
     }
     return header;
+}
+
+// A 24-bit DIB and its 8-bit mask packed top-down as blue, green, red and
+// alpha 255 - mask; an empty picture for other depths.
+benchsupport::PackedPicture PackedDib(const BITMAPINFOHEADER* picture, const BITMAPINFOHEADER* mask) {
+    benchsupport::PackedPicture out;
+    if (picture == nullptr || mask == nullptr || picture->biBitCount != 24 || mask->biBitCount != 8) return out;
+    out.width = picture->biWidth, out.height = std::abs(picture->biHeight), out.bands = 4;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        const int row = picture->biHeight > 0 ? out.height - 1 - y : y;
+        const int maskRow = mask->biHeight > 0 ? out.height - 1 - y : y;
+        const BYTE* colours = dib::Pixels(picture) + dib::RowSize(picture) * row;
+        const BYTE* masks = dib::Pixels(mask) + dib::RowSize(mask) * maskRow;
+        for (int x = 0; x < out.width; ++x) {
+            unsigned char* q = &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 4];
+            std::memcpy(q, colours + 3 * x, 3);
+            q[3] = static_cast<unsigned char>(255 - masks[x]);
+        }
+    }
+    return out;
+}
+
+// A PNG file (in memory, or read from `path`) decoded as top-down BGRA;
+// an empty picture when libpng cannot read it.
+benchsupport::PackedPicture PackedPng(const std::vector<unsigned char>* bytes, const char* path = nullptr) {
+    benchsupport::PackedPicture out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const bool begun = bytes != nullptr ? png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())
+                                        : png_image_begin_read_from_file(&image, path);
+    if (!begun) return out;
+    image.format = PNG_FORMAT_BGRA;
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
+    out.width = static_cast<int>(image.width), out.height = static_cast<int>(image.height), out.bands = 4;
+    return out;
 }
 
 std::vector<unsigned char> FileBytes(CMemFile& file) {
@@ -147,12 +190,35 @@ LoadSet& Pictures() {
     return set;
 }
 
+// True when every picture the box loads is, with its mask, the one libpng
+// decodes from its PNG file; otherwise the benchmark stops with the first
+// that differs.
+bool SameLoaded(benchmark::State& state) {
+    LoadSet& set = Pictures();
+    for (std::size_t i = 0; i < set.names.size(); ++i) {
+        const bool same = benchsupport::SameWork(
+            state, "GetPic against libpng, " + set.names[i], benchsupport::kBytesEqual,
+            [&set, i](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+                BITMAPINFOHEADER* picture = nullptr;
+                BITMAPINFOHEADER* mask = nullptr;
+                set.box->GetPic(set.names[i].c_str(), &picture, &mask, nullptr, nullptr);
+                ours = PackedDib(picture, mask);
+                FreeDib(picture);
+                FreeDib(mask);
+                peer = PackedPng(&set.pngs[i]);
+            });
+        if (!same) return false;
+    }
+    return true;
+}
+
 void BM_PictureBox_GetPic_Ours(benchmark::State& state) {
     LoadSet& set = Pictures();
     if (set.names.empty()) {
         state.SkipWithError("no pictures to load");
         return;
     }
+    if (!SameLoaded(state)) return;
     for (auto _ : state) {
         for (const std::string& name : set.names) {
             BITMAPINFOHEADER* picture = nullptr;
@@ -174,6 +240,7 @@ void BM_PictureBox_GetPic_Libpng(benchmark::State& state) {
         state.SkipWithError("no pictures to load");
         return;
     }
+    if (!SameLoaded(state)) return;
     std::vector<unsigned char> pixels;
     for (auto _ : state) {
         for (const std::vector<unsigned char>& png : set.pngs) {
@@ -237,24 +304,68 @@ CopySet& Large() {
     return set;
 }
 
+// Our copy: the box's picture into a folder box as PNG; false on failure.
+class OursCopy {
+public:
+    explicit OursCopy(CopySet& set) : set_(set), destination_(BoxPath(set).c_str(), true, false, false) {}
+    bool Once() {
+        WyString type;
+        return set_.box->CopyImage("large", &destination_, "copy", true, type, 0, false);
+    }
+    static std::filesystem::path File(const CopySet& set) { return set.folder / "ours_wy" / "Pictures" / "copy.PNG"; }
+
+private:
+    static std::string BoxPath(const CopySet& set) {
+        std::string path = (set.folder / "ours").string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+    CopySet& set_;
+    wyPicBox destination_;
+};
+
+// ImageMagick's copy: the JPEG read, the mask taken as alpha, the PNG
+// written; false on failure.
+bool MagickCopyOnce(const CopySet& set) {
+    const std::string target = "png:" + (set.folder / "magick.png").string();
+    MagickWand* wand = NewMagickWand();
+    const bool ok = MagickReadImageBlob(wand, set.jpeg.data(), set.jpeg.size()) == MagickTrue &&
+                    MagickSetImageAlphaChannel(wand, ActivateAlphaChannel) == MagickTrue &&
+                    MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "A", CharPixel, set.alpha.data()) ==
+                        MagickTrue &&
+                    MagickWriteImage(wand, target.c_str()) == MagickTrue;
+    DestroyMagickWand(wand);
+    return ok;
+}
+
+// True when both copies, read back, hold the same picture.
+bool SameCopies(benchmark::State& state) {
+    return benchsupport::SameWork(
+        state, "CopyImage against ImageMagick", benchsupport::kBytesEqual,
+        [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+            CopySet& set = Large();
+            OursCopy copy(set);
+            if (copy.Once()) ours = PackedPng(nullptr, OursCopy::File(set).c_str());
+            MagickWandGenesis();
+            if (MagickCopyOnce(set)) peer = PackedPng(nullptr, (set.folder / "magick.png").c_str());
+        });
+}
+
 void BM_PictureBox_CopyImage_Ours(benchmark::State& state) {
     CopySet& set = Large();
     if (!set.ok || set.folder.empty()) {
         state.SkipWithError("the large picture could not be stored");
         return;
     }
-    std::string path = (set.folder / "ours").string();
-    std::replace(path.begin(), path.end(), '/', '\\');
-    wyPicBox destination(path.c_str(), true, false, false);
+    if (!SameCopies(state)) return;
+    OursCopy copy(set);
     for (auto _ : state) {
-        WyString type;
-        if (!set.box->CopyImage("large", &destination, "copy", true, type, 0, false)) {
+        if (!copy.Once()) {
             state.SkipWithError("CopyImage failed");
             return;
         }
     }
-    state.counters["PNG bytes"] =
-        static_cast<double>(std::filesystem::file_size(set.folder / "ours_wy" / "Pictures" / "copy.PNG"));
+    state.counters["PNG bytes"] = static_cast<double>(std::filesystem::file_size(OursCopy::File(set)));
 }
 
 void BM_PictureBox_CopyImage_Magick(benchmark::State& state) {
@@ -263,16 +374,9 @@ void BM_PictureBox_CopyImage_Magick(benchmark::State& state) {
         state.SkipWithError("no picture or no ImageMagick policy");
         return;
     }
-    MagickWandGenesis();
-    const std::string target = "png:" + (set.folder / "magick.png").string();
+    if (!SameCopies(state)) return;
     for (auto _ : state) {
-        MagickWand* wand = NewMagickWand();
-        bool ok = MagickReadImageBlob(wand, set.jpeg.data(), set.jpeg.size()) == MagickTrue &&
-                  MagickSetImageAlphaChannel(wand, ActivateAlphaChannel) == MagickTrue &&
-                  MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "A", CharPixel, set.alpha.data()) == MagickTrue &&
-                  MagickWriteImage(wand, target.c_str()) == MagickTrue;
-        DestroyMagickWand(wand);
-        if (!ok) {
+        if (!MagickCopyOnce(set)) {
             state.SkipWithError("ImageMagick failed");
             return;
         }

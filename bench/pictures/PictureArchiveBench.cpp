@@ -1,6 +1,11 @@
 // Loading a base object's picture archive of 256 x 256 JPEG records against
-// decoding the same JPEGs with libjpeg-turbo alone: the cost of the archive
-// layer (inflating, the image library, copying rows) above the decoder.
+// zlib and libjpeg-turbo doing the same: the content inflated into a buffer
+// made before the loop, each record's JPEG found by its header and decoded
+// into the rows.  A second peer case decodes the JPEGs alone (no inflating,
+// no records), which shows the cost of the archive layer (inflating, the
+// image library, copying rows) above the decoder.  Before timing, each
+// benchmark stops with an error unless ours and the peer's rows are the
+// same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -20,6 +26,7 @@
 #include "Sources/WyStream.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "bench/support/MemoryRead.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -84,7 +91,82 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
+// libjpeg-turbo's decode of one JPEG into rows of blue, green, red, the
+// bottom row first, as the archive lays out a record's rows (a DIB's order).
+void DecodeJpeg(const unsigned char* jpeg, std::size_t size, unsigned char* out) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out + static_cast<size_t>(3 * kSide) * (kSide - 1 - info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+DWORD GetDword(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24; }
+
+// The peer's load: the content inflated into `content`, then every
+// record's JPEG (behind its 20-byte header and 4-byte length) decoded into
+// `pixels`, one record after another.  False when the archive does not
+// inflate.
+bool InflateAndDecode(const Bytes& archive, Bytes& content, Bytes& pixels) {
+    uLongf size = content.size();
+    if (uncompress(content.data(), &size, archive.data() + 4, archive.size() - 4) != Z_OK) return false;
+    unsigned char* out = pixels.data();
+    for (std::size_t at = 4; at + 24 <= size; out += 3 * kSide * kSide) {
+        const DWORD length = GetDword(&content[at]);
+        DecodeJpeg(&content[at + 24], GetDword(&content[at + 20]), out);
+        at += 20 + length;
+    }
+    return true;
+}
+
+// The JPEGs alone decoded into `pixels`.
+void DecodeOnly(const Fixture& fixture, Bytes& pixels) {
+    unsigned char* out = pixels.data();
+    for (const Bytes& jpeg : fixture.jpegs) {
+        DecodeJpeg(jpeg.data(), jpeg.size(), out);
+        out += 3 * kSide * kSide;
+    }
+}
+
+// True when the archive's sprite rows and the peer's decoded rows are the
+// same bytes; otherwise the benchmark stops with the first difference.
+bool SameRows(benchmark::State& state) {
+    const Fixture& fixture = TheFixture();
+    bench_support::MemoryRead source(fixture.archive);
+    const PictureArchiveContents ours = PictureArchive::Load(source);
+    Bytes content(GetDword(fixture.archive.data())), peer(static_cast<size_t>(kRecords) * 3 * kSide * kSide);
+    Bytes alone(peer.size());
+    const bool inflated = InflateAndDecode(fixture.archive, content, peer);
+    DecodeOnly(fixture, alone);
+    std::string difference;
+    if (!inflated) difference = "zlib does not inflate the archive";
+    else if (peer != alone) difference = "the JPEGs decode otherwise from the inflated records than alone";
+    else if (ours.sprites.size() < peer.size()) {
+        difference = "the archive's rows hold " + std::to_string(ours.sprites.size()) + " bytes, libjpeg's " +
+                     std::to_string(peer.size());
+    } else {
+        std::size_t i = 0;
+        while (i < peer.size() && ours.sprites[i] == peer[i]) ++i;
+        if (i < peer.size())
+            difference = "the archive's rows and libjpeg's differ at byte " + std::to_string(i) + ": " +
+                         std::to_string(ours.sprites[i]) + " against " + std::to_string(peer[i]);
+    }
+    if (difference.empty()) return true;
+    benchsupport::StopOnMismatch(state, difference);
+    return false;
+}
+
 void BM_PictureArchiveLoad(benchmark::State& state) {
+    if (!SameRows(state)) return;
     const Fixture& fixture = TheFixture();
     for (auto _ : state) {
         bench_support::MemoryRead source(fixture.archive);
@@ -95,32 +177,33 @@ void BM_PictureArchiveLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureArchiveLoad)->Unit(benchmark::kMillisecond);
 
-void BM_LibjpegDecode(benchmark::State& state) {
+void BM_ZlibInflateLibjpegDecode(benchmark::State& state) {
+    if (!SameRows(state)) return;
     const Fixture& fixture = TheFixture();
-    std::vector<unsigned char> pixels(static_cast<size_t>(kRecords) * 3 * kSide * kSide);
+    Bytes content(GetDword(fixture.archive.data()));
+    Bytes pixels(static_cast<size_t>(kRecords) * 3 * kSide * kSide);
     for (auto _ : state) {
-        unsigned char* out = pixels.data();
-        for (const Bytes& jpeg : fixture.jpegs) {
-            jpeg_decompress_struct info;
-            jpeg_error_mgr errors;
-            info.err = jpeg_std_error(&errors);
-            jpeg_create_decompress(&info);
-            jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-            jpeg_read_header(&info, TRUE);
-            info.out_color_space = JCS_EXT_BGR;
-            jpeg_start_decompress(&info);
-            while (info.output_scanline < info.output_height) {
-                JSAMPROW row = out + static_cast<size_t>(3 * kSide) * info.output_scanline;
-                jpeg_read_scanlines(&info, &row, 1);
-            }
-            jpeg_finish_decompress(&info);
-            jpeg_destroy_decompress(&info);
-            out += 3 * kSide * kSide;
+        if (!InflateAndDecode(fixture.archive, content, pixels)) {
+            state.SkipWithError("uncompress failed");
+            break;
         }
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateLibjpegDecode)->Unit(benchmark::kMillisecond);
+
+// Less work than ours: the JPEGs without inflating or records.
+void BM_LibjpegDecodeOnly_NoInflate(benchmark::State& state) {
+    if (!SameRows(state)) return;
+    const Fixture& fixture = TheFixture();
+    Bytes pixels(static_cast<size_t>(kRecords) * 3 * kSide * kSide);
+    for (auto _ : state) {
+        DecodeOnly(fixture, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_LibjpegDecodeOnly_NoInflate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

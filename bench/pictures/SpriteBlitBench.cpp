@@ -4,6 +4,9 @@
 // buffer, against pixman compositing the same unpacked sprite (r8g8b8
 // colours through an a8 mask of 255 - transparency, OVER) into an r8g8b8
 // target of the same size.  "MPix/s" counts sprite pixels per second.
+// Before timing, each benchmark blits the sprite once both ways onto the
+// same background and stops with an error unless the colours agree within
+// kPixmanTolerance (reported as "maxdiff" and "PSNR_dB").
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -15,6 +18,7 @@
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "bench/support/PictureCompare.h"
 
 namespace {
 
@@ -113,7 +117,12 @@ struct BackBuffer {
             std::copy_n(background.data() + row * kSize * 3, kSize * 3, picture.GetDataRow(row));
         }
     }
-    unsigned char Byte(int i) const { return picture.GetDataRow(i / (kSize * 3))[i % (kSize * 3)]; }
+    benchsupport::PackedPicture Packed() const {
+        benchsupport::PackedPicture out{kSize, kSize, 3, std::vector<unsigned char>(kPixels * 3)};
+        for (int row = 0; row < kSize; ++row)
+            std::copy_n(picture.GetDataRow(row), kSize * 3, out.pixels.data() + row * kSize * 3);
+        return out;
+    }
 };
 
 // The unpacked sprite and an r8g8b8 target over the background for pixman.
@@ -142,7 +151,9 @@ public:
         pixman_image_composite32(PIXMAN_OP_OVER, source_image_, mask_image_, target_image_, 0, 0, 0, 0, 0, 0, kSize,
                                  kSize);
     }
-    unsigned char Byte(int i) { return Bytes(target_)[i]; }
+    benchsupport::PackedPicture Packed() {
+        return {kSize, kSize, 3, std::vector<unsigned char>(Bytes(target_), Bytes(target_) + kPixels * 3)};
+    }
 
 private:
     static constexpr int kStride = kSize * 3;  // a multiple of 4, as pixman wants
@@ -156,20 +167,28 @@ private:
     pixman_image_t* mask_image_ = nullptr;
 };
 
-// "maxDiff" is the largest difference of a colour byte from pixman's result
-// after one composite onto the same background (rounding only).
+// How far pixman's colours may lie from ours: the same blend with 8-bit
+// weights, rounded otherwise.
+constexpr benchsupport::Tolerance kPixmanTolerance{.maxColour = 1, .minPsnr = 50};
+
+// True when the sprite blitted once and pixman's composite agree.
+bool SameSprite(benchmark::State& state) {
+    return benchsupport::SameWork(state, "sprite against pixman", kPixmanTolerance,
+                                  [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+                                      LoadedSprite sprite;
+                                      BackBuffer once;
+                                      sprite.picture.Blit(&once.picture, 0, 0, nullptr);
+                                      ours = once.Packed();
+                                      PixmanSprite reference;
+                                      reference.Composite();
+                                      peer = reference.Packed();
+                                  });
+}
+
 void BM_SpriteBlit_16M_Masked(benchmark::State& state) {
+    if (!SameSprite(state)) return;
     LoadedSprite sprite;
     BackBuffer backBuffer;
-    {
-        BackBuffer once;
-        PixmanSprite reference;
-        sprite.picture.Blit(&once.picture, 0, 0, nullptr);
-        reference.Composite();
-        int maxDiff = 0;
-        for (int i = 0; i < kPixels * 3; ++i) maxDiff = std::max(maxDiff, std::abs(once.Byte(i) - reference.Byte(i)));
-        state.counters["maxDiff"] = maxDiff;
-    }
     for (auto _ : state) {
         sprite.picture.Blit(&backBuffer.picture, 0, 0, nullptr);
         benchmark::ClobberMemory();
@@ -179,6 +198,7 @@ void BM_SpriteBlit_16M_Masked(benchmark::State& state) {
 BENCHMARK(BM_SpriteBlit_16M_Masked);
 
 void BM_PixmanSpriteOverA8(benchmark::State& state) {
+    if (!SameSprite(state)) return;
     PixmanSprite pixman;
     for (auto _ : state) {
         pixman.Composite();
