@@ -116,26 +116,7 @@ void TimeMagickOnPicture(benchmark::State& state, const BenchPicture& picture, b
     TimeMagickOnPixels(state, pixels, picture.width, picture.height, withMask ? "BGRA" : "BGR", operation);
 }
 
-// `operation` (MagickWand* → MagickBooleanType) run once on the packed
-// width x height picture laid out as `map` ("BGR", "BGRA"), its result read
-// back in the same layout; an empty picture when it failed.
-template <class Operation>
-PackedPicture MagickOnce(const std::vector<unsigned char>& pixels, int width, int height, const char* map,
-                         Operation operation) {
-    PackedPicture out;
-    MagickWand* wand = NewMagickWand();
-    if (MagickConstituteImage(wand, width, height, map, CharPixel, pixels.data()) == MagickTrue &&
-        operation(wand) == MagickTrue) {
-        out.width = static_cast<int>(MagickGetImageWidth(wand));
-        out.height = static_cast<int>(MagickGetImageHeight(wand));
-        out.bands = static_cast<int>(std::strlen(map));
-        out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * out.bands);
-        if (MagickExportImagePixels(wand, 0, 0, out.width, out.height, map, CharPixel, out.pixels.data()) != MagickTrue)
-            out = PackedPicture{};
-    }
-    DestroyMagickWand(wand);
-    return out;
-}
+using peers::MagickOnce;
 
 // The same on the picture packed as BGR, or as BGRA with the mask.
 template <class Operation>

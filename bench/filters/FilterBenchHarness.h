@@ -23,6 +23,7 @@
 #include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
+#include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 
 namespace filterbench {
@@ -192,13 +193,16 @@ void TimeVipsOnPixels(benchmark::State& state, const std::vector<unsigned char>&
     g_object_unref(memory);
 }
 
-// The pictures' check before timing (bench/support/PictureCompare.h).
+// The pictures' check before timing (bench/support/PictureCompare.h) and
+// the peers' results packed for it (bench/pictures/Peers.h).
 using benchsupport::AlignedTo;
 using benchsupport::kBytesEqual;
 using benchsupport::PackedPicture;
 using benchsupport::Placed;
 using benchsupport::SameWork;
 using benchsupport::Tolerance;
+using peers::PackedOf;
+using peers::VipsOnce;
 
 // Our filter's whole output (its source and parameters set, one reference
 // held) pulled once, packed with alpha 255 - mask; then the filter is
@@ -225,40 +229,6 @@ inline PackedPicture PullOnce(CVeviVevade* filter) {
     filter->SetSource(nullptr);
     static_cast<IAnimFilter*>(filter)->Release();
     return out;
-}
-
-// A libvips result (8-bit bands) packed; an empty picture when `image` is
-// null or cannot be written.
-inline PackedPicture PackedOf(VipsImage* image) {
-    PackedPicture out;
-    if (image == nullptr) return out;
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image, &size);
-    if (memory != nullptr) {
-        out.width = vips_image_get_width(image), out.height = vips_image_get_height(image);
-        out.bands = vips_image_get_bands(image);
-        const auto* bytes = static_cast<const unsigned char*>(memory);
-        out.pixels.assign(bytes, bytes + size);
-        g_free(memory);
-    }
-    return out;
-}
-
-// `operation` (VipsImage* in, VipsImage** out → bool) run once on the
-// packed pixels, its result packed.
-template <class Operation>
-PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands, Operation operation) {
-    VipsImage* memory =
-        vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
-    VipsImage* in = nullptr;
-    VipsImage* out = nullptr;
-    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    const bool done = in != nullptr && operation(in, &out);
-    PackedPicture result = done ? PackedOf(out) : PackedPicture{};
-    if (out) g_object_unref(out);
-    if (in) g_object_unref(in);
-    g_object_unref(memory);
-    return result;
 }
 
 }  // namespace filterbench

@@ -39,6 +39,7 @@
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/support/PictureCompare.h"
+#include "bench/support/PicturePacking.h"
 
 namespace {
 
@@ -72,27 +73,6 @@ BITMAPINFOHEADER* MakeDib(int width, int height, int bits, unsigned seed) {
         }
     }
     return header;
-}
-
-// A 24-bit DIB and its 8-bit mask packed top-down as blue, green, red and
-// alpha 255 - mask; an empty picture for other depths.
-benchsupport::PackedPicture PackedDib(const BITMAPINFOHEADER* picture, const BITMAPINFOHEADER* mask) {
-    benchsupport::PackedPicture out;
-    if (picture == nullptr || mask == nullptr || picture->biBitCount != 24 || mask->biBitCount != 8) return out;
-    out.width = picture->biWidth, out.height = std::abs(picture->biHeight), out.bands = 4;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-    for (int y = 0; y < out.height; ++y) {
-        const int row = picture->biHeight > 0 ? out.height - 1 - y : y;
-        const int maskRow = mask->biHeight > 0 ? out.height - 1 - y : y;
-        const BYTE* colours = dib::Pixels(picture) + dib::RowSize(picture) * row;
-        const BYTE* masks = dib::Pixels(mask) + dib::RowSize(mask) * maskRow;
-        for (int x = 0; x < out.width; ++x) {
-            unsigned char* q = &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 4];
-            std::memcpy(q, colours + 3 * x, 3);
-            q[3] = static_cast<unsigned char>(255 - masks[x]);
-        }
-    }
-    return out;
 }
 
 // A PNG file (in memory, or read from `path`) decoded as top-down BGRA;
@@ -202,7 +182,7 @@ bool SameLoaded(benchmark::State& state) {
                 BITMAPINFOHEADER* picture = nullptr;
                 BITMAPINFOHEADER* mask = nullptr;
                 set.box->GetPic(set.names[i].c_str(), &picture, &mask, nullptr, nullptr);
-                ours = PackedDib(picture, mask);
+                ours = benchsupport::TopDown(picture, mask);
                 FreeDib(picture);
                 FreeDib(mask);
                 peer = PackedPng(&set.pngs[i]);

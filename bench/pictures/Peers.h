@@ -1,11 +1,17 @@
 #pragma once
 // What the picture benchmarks share to run libvips and ImageMagick as peers
-// on the same pixels.
+// on the same pixels, and to read their results back packed for the check
+// before timing (bench/support/PictureCompare.h).
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/support/PictureCompare.h"
 
 namespace peers {
 
@@ -60,6 +66,68 @@ void TimeOnCopies(benchmark::State& state, MagickWand* source, const char* failu
             break;
         }
     }
+}
+
+// A wand's image read back laid out as `map` ("BGR", "BGRA"); an empty
+// picture when it cannot be read.
+inline benchsupport::PackedPicture PackedOf(MagickWand* wand, const char* map) {
+    benchsupport::PackedPicture out;
+    out.width = static_cast<int>(MagickGetImageWidth(wand));
+    out.height = static_cast<int>(MagickGetImageHeight(wand));
+    out.bands = static_cast<int>(std::strlen(map));
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * out.bands);
+    if (MagickExportImagePixels(wand, 0, 0, out.width, out.height, map, CharPixel, out.pixels.data()) != MagickTrue)
+        return {};
+    return out;
+}
+
+// `operation` (MagickWand* → MagickBooleanType) run once on the packed
+// width x height picture laid out as `map` ("BGR", "BGRA"), its result read
+// back in the same layout; an empty picture when it failed.
+template <class Operation>
+benchsupport::PackedPicture MagickOnce(const std::vector<unsigned char>& pixels, int width, int height, const char* map,
+                         Operation operation) {
+    benchsupport::PackedPicture out;
+    MagickWand* wand = NewMagickWand();
+    if (MagickConstituteImage(wand, width, height, map, CharPixel, pixels.data()) == MagickTrue &&
+        operation(wand) == MagickTrue)
+        out = PackedOf(wand, map);
+    DestroyMagickWand(wand);
+    return out;
+}
+
+// A libvips result (8-bit bands) packed; an empty picture when `image` is
+// null or cannot be written.
+inline benchsupport::PackedPicture PackedOf(VipsImage* image) {
+    benchsupport::PackedPicture out;
+    if (image == nullptr) return out;
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    if (memory != nullptr) {
+        out.width = vips_image_get_width(image), out.height = vips_image_get_height(image);
+        out.bands = vips_image_get_bands(image);
+        const auto* bytes = static_cast<const unsigned char*>(memory);
+        out.pixels.assign(bytes, bytes + size);
+        g_free(memory);
+    }
+    return out;
+}
+
+// `operation` (VipsImage* in, VipsImage** out → bool) run once on the
+// packed pixels, its result packed.
+template <class Operation>
+benchsupport::PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands, Operation operation) {
+    VipsImage* memory =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    VipsImage* out = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    const bool done = in != nullptr && operation(in, &out);
+    benchsupport::PackedPicture result = done ? PackedOf(out) : benchsupport::PackedPicture{};
+    if (out) g_object_unref(out);
+    if (in) g_object_unref(in);
+    g_object_unref(memory);
+    return result;
 }
 
 }  // namespace peers

@@ -8,6 +8,11 @@
 //   (argument 1) and with its default threads (0).  The wand is cloned
 //   outside the timing.
 // Times are wall-clock; "MPix/s" counts source pixels per second.
+//
+// Before timing, each benchmark turns the picture once both ways and stops
+// with an error unless the two agree within kMagickTolerance, ImageMagick's
+// result placed on ours' canvas where it matches best (each lays the turned
+// picture into a box of its own).
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
 
@@ -20,6 +25,8 @@
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/calculations/PicRotate.h"
 #include "bench/pictures/Peers.h"
+#include "bench/support/PictureCompare.h"
+#include "bench/support/PicturePacking.h"
 
 namespace {
 
@@ -57,7 +64,53 @@ void SetRate(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
+// The source as BGRA with alpha 255 - mask, in one MagickWand.
+MagickWand* MakeWand() {
+    const benchsupport::PackedPicture bgra = benchsupport::PackedOf(Source(), true);
+    MagickWand* wand = NewMagickWand();
+    if (MagickConstituteImage(wand, kSize, kSize, "BGRA", CharPixel, bgra.pixels.data()) != MagickTrue) {
+        wand = DestroyMagickWand(wand);
+    }
+    return wand;
+}
+
+// How far ImageMagick's turn may lie from ours.  Both turn by three shears
+// with linear interpolation, but their sub-pixel phases differ (ours folds
+// the hotspot's remainder into the shears), so the noise comes out a
+// little otherwise (PSNR about 28 dB; a turn the wrong way gives 12 dB), and
+// where the colour ramps wrap from 255 to 0 between neighbours the two
+// interpolations differ by up to half that step and more (153 measured).
+// The masks' edges agree within 8.  Colours are compared 2 pixels inside
+// where both are fully present.
+constexpr benchsupport::Tolerance kMagickTolerance{.maxColour = 192, .minPsnr = 26, .maxAlpha = 16, .margin = 2};
+
+// ImageMagick's angle for ours: ours turns counter-clockwise with rows
+// numbered upwards; ImageMagick is given the rows in buffer order (row 0
+// as its top row), upside down, where that is its clockwise, positive turn.
+constexpr double kMagickDegrees = kDegrees;
+
+// True when our turn and ImageMagick's agree.
+bool SameTurn(benchmark::State& state) {
+    return benchsupport::SameWork(state, "PicRotate against ImageMagick", kMagickTolerance,
+                                  [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+                                      PicRotate rotate;
+                                      PDibPicture* destination = nullptr;
+                                      if (rotate.Rotate(&Source(), &destination, kDegrees) == 0 && destination)
+                                          ours = benchsupport::PackedOf(*destination, true);
+                                      delete destination;
+                                      peers::UseThreads(0);
+                                      PixelWand* background = NewPixelWand();
+                                      PixelSetColor(background, "none");
+                                      MagickWand* wand = MakeWand();
+                                      if (wand != nullptr && MagickRotateImage(wand, background, kMagickDegrees) == MagickTrue)
+                                          peer = benchsupport::AlignedTo(ours, peers::PackedOf(wand, "BGRA"), 8);
+                                      if (wand != nullptr) DestroyMagickWand(wand);
+                                      DestroyPixelWand(background);
+                                  });
+}
+
 void BM_PicRotate_ReusedDestination(benchmark::State& state) {
+    if (!SameTurn(state)) return;
     PDibPicture& source = Source();
     PicRotate rotate;
     PDibPicture* destination = nullptr;
@@ -74,6 +127,7 @@ void BM_PicRotate_ReusedDestination(benchmark::State& state) {
 BENCHMARK(BM_PicRotate_ReusedDestination)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PicRotate_NewDestination(benchmark::State& state) {
+    if (!SameTurn(state)) return;
     PDibPicture& source = Source();
     PicRotate rotate;
     for (auto _ : state) {
@@ -89,36 +143,14 @@ void BM_PicRotate_NewDestination(benchmark::State& state) {
 }
 BENCHMARK(BM_PicRotate_NewDestination)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The source as BGRA with alpha 255 - mask, in one MagickWand.
-MagickWand* MakeWand() {
-    const PDibPicture& source = Source();
-    std::vector<unsigned char> bgra(static_cast<std::size_t>(kSize) * kSize * 4);
-    unsigned char* out = bgra.data();
-    for (int y = 0; y < kSize; ++y) {
-        const unsigned char* colour = source.GetDataRow(y);
-        const unsigned char* mask = source.GetMaskRow(y);
-        for (int x = 0; x < kSize; ++x, out += 4, colour += 3) {
-            out[0] = colour[0];
-            out[1] = colour[1];
-            out[2] = colour[2];
-            out[3] = static_cast<unsigned char>(255 - mask[x]);
-        }
-    }
-    MagickWand* wand = NewMagickWand();
-    if (MagickConstituteImage(wand, kSize, kSize, "BGRA", CharPixel, bgra.data()) != MagickTrue) {
-        wand = DestroyMagickWand(wand);
-    }
-    return wand;
-}
-
-// Magick turns clockwise for positive angles, ours counter-clockwise.
 void BM_MagickRotate(benchmark::State& state) {
+    if (!SameTurn(state)) return;
     peers::UseThreads(state.range(0));
     MagickWand* source = MakeWand();
     PixelWand* background = NewPixelWand();
     PixelSetColor(background, "none");
     peers::TimeOnCopies(state, source, "MagickRotateImage failed",
-                        [background](MagickWand* wand) { return MagickRotateImage(wand, background, -kDegrees); });
+                        [background](MagickWand* wand) { return MagickRotateImage(wand, background, kMagickDegrees); });
     DestroyPixelWand(background);
     if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
