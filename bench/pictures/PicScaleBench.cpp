@@ -1,12 +1,14 @@
 // The quality scaler PicScale against two image libraries on the same pixels:
 // a 4000 x 3000 24-bit picture, without mask and with a grey mask, shrunk to
-// 800 x 600 (area sampling) and grown to 8000 x 6000 (bicubic).
-// - libvips vips_resize: Lanczos 3 for shrinking, its cubic kernel for
-//   growing; with a mask it resizes four bands (the mask as alpha) without
-//   premultiplying, which is less work than our opacity weighting.
+// 800 x 600 (Gaussian-weighted area sampling) and grown to 8000 x 6000
+// (bicubic, the Keys cubic).
+// - libvips vips_resize: Lanczos 3 for shrinking (another filter than ours,
+//   as its name says), its cubic kernel (the same Keys cubic) for growing;
+//   with a mask it premultiplies the colours by the alpha around the resize,
+//   as our opacity weighting does.
 // - MagickWand MagickResizeImage, shrinking only, with its Gaussian filter
-//   (our weights are a Gaussian too); with a mask the image has an alpha
-//   channel, which Magick weights colours by.  Growing is left out: the
+//   (the closest to ours); with a mask the image has an alpha channel,
+//   which Magick weights colours by.  Growing is left out: the
 //   system's ImageMagick policy caps the pixel cache at 256 MiB, so an
 //   8000 x 6000 result goes to a disk cache and takes minutes.
 // The libraries take the rows as they are (bottom-up, blue first), which
@@ -14,6 +16,11 @@
 // libraries run with one thread (argument 1) and with their default threads
 // (0).  Times are wall-clock, since libvips works in threads of its own.
 // "MPix/s" counts destination pixels per second.
+//
+// Before timing, each benchmark scales once both ways and stops with an
+// error unless the results agree within the pair's tolerance (kSameKernel,
+// kOtherKernel below).  Ours is checked against its closest peer: the
+// Gaussian for shrinking, the cubic for growing.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -21,6 +28,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -28,6 +37,8 @@
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/calculations/PicScale.h"
 #include "bench/pictures/Peers.h"
+#include "bench/support/PictureCompare.h"
+#include "bench/support/PicturePacking.h"
 
 namespace {
 
@@ -72,18 +83,7 @@ struct Source {
     // The pixels packed without row padding: BGR, or BGRA with alpha
     // 255 - mask.
     std::vector<unsigned char> Packed(bool withMask) const {
-        const PDibPicture& picture = Get(withMask);
-        const int bands = withMask ? 4 : 3;
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * bands);
-        unsigned char* out = pixels.data();
-        for (int y = 0; y < kHeight; ++y) {
-            const unsigned char* row = picture.GetDataRowTable()[y];
-            for (int x = 0; x < kWidth; ++x) {
-                for (int b = 0; b < 3; ++b) *out++ = row[3 * x + b];
-                if (withMask) *out++ = static_cast<unsigned char>(255 - picture.GetMaskRowTable()[y][x]);
-            }
-        }
-        return pixels;
+        return benchsupport::PackedOf(Get(withMask), withMask).pixels;
     }
 };
 
@@ -98,8 +98,89 @@ void SetRate(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
+// The peers' kinds of work.
+enum class Peer { kVipsLanczos3, kVipsCubic, kMagickGaussian };
+
+// Our scaled picture, made once per size and mask.
+const benchsupport::PackedPicture& OursScaled(int64_t size, bool withMask) {
+    static std::map<std::pair<int64_t, bool>, benchsupport::PackedPicture> made;
+    auto found = made.find({size, withMask});
+    if (found == made.end()) {
+        PicScale scale;
+        PDibPicture* destination = nullptr;
+        benchsupport::PackedPicture packed;
+        const int width = size == kShrink ? kSmallWidth : kLargeWidth;
+        const int height = size == kShrink ? kSmallHeight : kLargeHeight;
+        if (scale.Scale(const_cast<PDibPicture*>(&TestSource().Get(withMask)), &destination, width, height) == 0 &&
+            destination != nullptr)
+            packed = benchsupport::PackedOf(*destination, withMask);
+        delete destination;
+        found = made.emplace(std::make_pair(size, withMask), std::move(packed)).first;
+    }
+    return found->second;
+}
+
+// libvips' resize of the packed source to `scale` with `kernel`, with a
+// mask premultiplied around it, as 8-bit bands; false on failure.
+bool VipsResize(VipsImage* in, VipsImage** out, double scale, VipsKernel kernel, bool withMask) {
+    if (!withMask) return vips_resize(in, out, scale, "kernel", kernel, nullptr) == 0;
+    VipsImage *premultiplied = nullptr, *resized = nullptr, *unpremultiplied = nullptr;
+    const bool done = vips_premultiply(in, &premultiplied, nullptr) == 0 &&
+                      vips_resize(premultiplied, &resized, scale, "kernel", kernel, nullptr) == 0 &&
+                      vips_unpremultiply(resized, &unpremultiplied, nullptr) == 0 &&
+                      vips_cast(unpremultiplied, out, VIPS_FORMAT_UCHAR, nullptr) == 0;
+    for (VipsImage* image : {premultiplied, resized, unpremultiplied})
+        if (image != nullptr) g_object_unref(image);
+    return done;
+}
+
+// How far a peer's picture may lie from ours.  Colours are compared where
+// both are fully present, 2 pixels away from the border and from the mask's
+// edge, where the kernels' reach differs; the alpha everywhere (measured:
+// at most 4 apart).  The source's colour ramps wrap from 255 to 0 between
+// neighbours, where any difference in filtering or sample position shows
+// most (the largest colour differences, 83 to 147 measured).
+// - The same kernel (the Keys cubic growing): ours quantises the fractions
+//   to fiftieths and weighs in fixed point, libvips enlarges through its
+//   own interpolator (PSNR 26 dB plain, 29 dB masked).
+constexpr benchsupport::Tolerance kSameKernel{.maxColour = 192, .minPsnr = 24, .maxAlpha = 8, .margin = 2};
+// - Another kernel (shrinking: ours a Gaussian with sharpening, against
+//   Lanczos 3 or ImageMagick's Gaussian): the same picture, filtered
+//   otherwise (PSNR 31 to 37 dB).
+constexpr benchsupport::Tolerance kOtherKernel{.maxColour = 160, .minPsnr = 28, .maxAlpha = 8, .margin = 2};
+
+// True when `peer`'s result for the benchmark's size and mask agrees with
+// ours.
+bool SameScaling(benchmark::State& state, Peer peer, bool withMask) {
+    const int64_t size = state.range(0);
+    static const char* const kNames[] = {"libvips Lanczos 3", "libvips cubic", "ImageMagick Gaussian"};
+    const std::string pair = std::string("PicScale against ") + kNames[static_cast<int>(peer)] +
+                             (size == kShrink ? ", shrinking" : ", growing") + (withMask ? ", masked" : "");
+    return benchsupport::SameWork(
+        state, pair, peer == Peer::kVipsCubic ? kSameKernel : kOtherKernel,
+        [&](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& theirs) {
+            ours = OursScaled(size, withMask);
+            peers::UseThreads(0);
+            const std::vector<unsigned char> pixels = TestSource().Packed(withMask);
+            const int width = size == kShrink ? kSmallWidth : kLargeWidth;
+            const int height = size == kShrink ? kSmallHeight : kLargeHeight;
+            if (peer == Peer::kMagickGaussian) {
+                theirs = peers::MagickOnce(pixels, kWidth, kHeight, withMask ? "BGRA" : "BGR", [&](MagickWand* wand) {
+                    return MagickResizeImage(wand, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                                             GaussianFilter, 1.0);
+                });
+            } else {
+                theirs = peers::VipsOnce(pixels, kWidth, kHeight, withMask ? 4 : 3, [&](VipsImage* in, VipsImage** out) {
+                    return VipsResize(in, out, static_cast<double>(width) / kWidth,
+                                      peer == Peer::kVipsCubic ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LANCZOS3, withMask);
+                });
+            }
+        });
+}
+
 // Ours.  The destination is made by an untimed first run and reused.
 void PicScaleRun(benchmark::State& state, bool withMask) {
+    if (!SameScaling(state, state.range(0) == kShrink ? Peer::kMagickGaussian : Peer::kVipsCubic, withMask)) return;
     PicScale scale;
     PDibPicture* source = const_cast<PDibPicture*>(&TestSource().Get(withMask));
     PDibPicture* destination = nullptr;
@@ -125,18 +206,19 @@ BENCHMARK(BM_PicScale_Masked)->Arg(kShrink)->Arg(kGrow)->Unit(benchmark::kMillis
 void UseThreads(const benchmark::State& state) { peers::UseThreads(state.range(1)); }
 
 void VipsRun(benchmark::State& state, bool withMask) {
+    const VipsKernel kernel = state.range(0) == kShrink ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_CUBIC;
+    if (!SameScaling(state, kernel == VIPS_KERNEL_CUBIC ? Peer::kVipsCubic : Peer::kVipsLanczos3, withMask)) return;
     UseThreads(state);
     const std::vector<unsigned char> pixels = TestSource().Packed(withMask);
     VipsImage* in =
         vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, withMask ? 4 : 3, VIPS_FORMAT_UCHAR);
     const double scale = static_cast<double>(DestWidth(state)) / kWidth;
-    const VipsKernel kernel = state.range(0) == kShrink ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_CUBIC;
     // One resize to memory; false when it failed or has another size.
     auto resize = [&] {
         VipsImage* out = nullptr;
         std::size_t size = 0;
         void* result = nullptr;
-        if (vips_resize(in, &out, scale, "kernel", kernel, nullptr) == 0) {
+        if (VipsResize(in, &out, scale, kernel, withMask)) {
             result = vips_image_write_to_memory(out, &size);
         }
         const bool sized = out != nullptr && out->Xsize == DestWidth(state) && out->Ysize == DestHeight(state);
@@ -155,12 +237,19 @@ void VipsRun(benchmark::State& state, bool withMask) {
     SetRate(state);
 }
 
-void BM_Vips(benchmark::State& state) { VipsRun(state, false); }
-void BM_Vips_Masked(benchmark::State& state) { VipsRun(state, true); }
-BENCHMARK(BM_Vips)->ArgsProduct({{kShrink, kGrow}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Vips_Masked)->ArgsProduct({{kShrink, kGrow}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Shrinking with Lanczos 3, another filter than ours; growing with the same
+// cubic.
+void BM_VipsLanczos3(benchmark::State& state) { VipsRun(state, false); }
+void BM_VipsLanczos3_Masked(benchmark::State& state) { VipsRun(state, true); }
+void BM_VipsCubic(benchmark::State& state) { VipsRun(state, false); }
+void BM_VipsCubic_Masked(benchmark::State& state) { VipsRun(state, true); }
+BENCHMARK(BM_VipsLanczos3)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsLanczos3_Masked)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsCubic)->ArgsProduct({{kGrow}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsCubic_Masked)->ArgsProduct({{kGrow}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MagickRun(benchmark::State& state, bool withMask) {
+    if (!SameScaling(state, Peer::kMagickGaussian, withMask)) return;
     UseThreads(state);
     const std::vector<unsigned char> pixels = TestSource().Packed(withMask);
     MagickWand* source = NewMagickWand();
@@ -176,9 +265,9 @@ void MagickRun(benchmark::State& state, bool withMask) {
     SetRate(state);
 }
 
-void BM_Magick(benchmark::State& state) { MagickRun(state, false); }
-void BM_Magick_Masked(benchmark::State& state) { MagickRun(state, true); }
-BENCHMARK(BM_Magick)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Magick_Masked)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_MagickGaussian(benchmark::State& state) { MagickRun(state, false); }
+void BM_MagickGaussian_Masked(benchmark::State& state) { MagickRun(state, true); }
+BENCHMARK(BM_MagickGaussian)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagickGaussian_Masked)->ArgsProduct({{kShrink}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
