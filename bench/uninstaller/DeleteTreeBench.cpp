@@ -78,7 +78,7 @@ void RemoveAll(const std::string& path) {
 }
 
 // What is left in a fresh base after `remove` deleted a tree made in it:
-// the paths below the base, one a line.
+// the paths below the base, each followed by a blank.
 std::string LeftAfter(void (*remove)(const std::string&)) {
     TreeBase base;
     remove(MakeTree(base.path()));
@@ -86,9 +86,9 @@ std::string LeftAfter(void (*remove)(const std::string&)) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(base.path()))
         left.push_back(entry.path().string().substr(base.path().size()));
     std::sort(left.begin(), left.end());
-    std::string lines;
-    for (const std::string& path : left) lines += path + "\n";
-    return lines;
+    std::string listed;
+    for (const std::string& path : left) listed += path + " ";
+    return listed;
 }
 
 // Once before timing: each deletion run once on a tree of its own must
