@@ -9,9 +9,10 @@
 // and its closing ROLLBACK is made a COMMIT so that the reload keeps them).
 // Before timing, each side runs once on the file: on the sound file both
 // must carry every record of it, field for field; on the damaged one every
-// record either recovers must be the source's as it was.  Then a quantum's commit (NextQuantum of 128 staged
-// records), a restart-point write (synced replacement) and the point a
-// quantum writes (in place, unsynced), each timed alone.
+// record either recovers must be the source's as it was.  Then a quantum's
+// commit (NextQuantum of 128 staged records), a restart-point write (synced
+// replacement) and the point a quantum writes (in place, unsynced), each
+// timed alone.
 //
 // The pairs run with manual (wall) time; "cpu_s" is the CPU time of the
 // process and the shells it waited for, per iteration.  Compare the pair's
@@ -171,14 +172,11 @@ long CountRows(const std::string& database) {
     return static_cast<long>(count.integer);
 }
 
-// Ours: the repair of `database`, its result in "<database>.new".
-HRESULT Repair(IADOEngine* engine, const std::string& database) {
-    RemoveRunFiles(database);
-    const HRESULT hr = engine->RepairDatabase(Bstr(database));
+// Takes the quit messages the repair posts to this thread.
+void DropQuitMessages() {
     MSG message{};
     while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    return hr;
 }
 
 bool SameRepairs(benchmark::State& state, const std::string& database);
@@ -189,12 +187,14 @@ void RepairRun(benchmark::State& state, const std::string& database) {
     if (FAILED(CADOEngine::CreateInstance(&engine))) abort();
     long rows = 0;
     for (auto _ : state) {
+        RemoveRunFiles(database);
         const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const HRESULT hr = Repair(engine, database);
+        const HRESULT hr = engine->RepairDatabase(Bstr(database));
         const auto end = std::chrono::steady_clock::now();
         state.counters["cpu_s"] = CpuSeconds() - cpu;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        DropQuitMessages();
         if (FAILED(hr)) state.SkipWithError("the repair failed");
         rows = CountRows(database + ".new");
     }
@@ -243,10 +243,10 @@ bool Pipe(std::vector<std::vector<std::string>> commands) {
     return started.back() > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The shell's dump | a filter that turns the closing "ROLLBACK; -- due to
-// errors" of a damaged file's dump into COMMIT (else the reload keeps
-// nothing of what the dump read) | the shell's load into a new file.
-// The peer: `database` dumped and reloaded into `copy`.
+// The peer: the shell's dump of `database` | a filter that turns the
+// closing "ROLLBACK; -- due to errors" of a damaged file's dump into COMMIT
+// (else the reload keeps nothing of what the dump read) | the shell's load
+// into the new file `copy`.
 bool DumpAndReload(const std::string& database, const std::string& copy) {
     const std::string shell = OZMAR_SQLITE3_SHELL;
     const std::string load = std::string(".load ") + OZMAR_ADOTEXT_MODULE;
@@ -265,7 +265,9 @@ const std::string& RepairsDiffer(const std::string& database) {
     std::string& difference = differences[database];
     IADOEngine* engine = nullptr;
     if (FAILED(CADOEngine::CreateInstance(&engine))) abort();
-    const HRESULT repaired = Repair(engine, database);
+    RemoveRunFiles(database);
+    const HRESULT repaired = engine->RepairDatabase(Bstr(database));
+    DropQuitMessages();
     engine->Release();
     const std::string ours = database + ".new", peer = database + ".check-peer";
     std::filesystem::remove(peer);
