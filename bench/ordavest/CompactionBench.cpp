@@ -4,9 +4,9 @@
 // synced copy by VACUUM INTO and its swap under the database's name.  The
 // peers, on a plain SQLite connection with the layer's collation: VACUUM
 // INTO and an fsync of the output alone (NoCheckNoSwap), and the same
-// around it as ours does (CheckedSwap: the copy's records counted and its
-// integrity checked, the copy synced and renamed over the database, the
-// folder synced), the one to hold ours against.  Each iteration starts from
+// around it as ours does (CheckedSwap: the lock file locked, the copy's
+// records counted and its integrity checked, the copy synced and renamed
+// over the database, the folder synced), the one to hold ours against.  Each iteration starts from
 // a fresh copy of the fixture (not timed).  Before timing, each compaction
 // runs once and all must keep the fixture's records, field for field.
 // Compare the times; the counters give the input and output sizes in MB.
@@ -192,12 +192,19 @@ sqlite3_int64 OneNumber(sqlite3* db, const std::string& sql) {
     return value;
 }
 
-// The peer doing what ours does around the copy: VACUUM INTO a copy beside
-// the database, the copy's records counted against the database's and its
-// integrity checked, the copy synced, renamed over the database (which
-// keeps a second name until then), and the folder synced.
+// The peer doing what ours does around the copy: the database's lock file
+// locked for the run, VACUUM INTO a copy beside the database, the copy's
+// records counted against the database's and its integrity checked, the
+// copy synced, renamed over the database (which keeps a second name until
+// then), and the folder synced.
 void VacuumIntoCheckedSwap(const std::string& path) {
     const std::string copy = path + "-comp.mdb", safe = path + ".safe";
+    const int lock = open((path + ".sem").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock byte {};
+    byte.l_type = F_WRLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_len = 1;
+    if (lock < 0 || fcntl(lock, F_OFD_SETLK, &byte) != 0) abort();
     sqlite3* db = OpenWithCollation(path, SQLITE_OPEN_READWRITE);
     VacuumInto(db, copy);
     sqlite3* made = OpenWithCollation(copy, SQLITE_OPEN_READONLY);
@@ -216,6 +223,7 @@ void VacuumIntoCheckedSwap(const std::string& path) {
     if (rename(copy.c_str(), path.c_str()) != 0) abort();
     SyncFolder(std::filesystem::path(path).parent_path().string());
     if (unlink(safe.c_str()) != 0) abort();
+    close(lock);
 }
 
 // Once for the three benchmarks, before timing: each compaction made once
