@@ -6,9 +6,12 @@
 // bytes with its header) echoed by Debian's socat over a Unix socket (from
 // tools/setup-debian --bench).  Both measure one frame out and one frame
 // back per iteration, in wall and process CPU time; socat's frame back is
-// the whole question (its name says so), the peer's answer 16 bytes.
+// the whole question (its name says so), the peer's answer 16 bytes.  The
+// like-with-like peer (BareSocketAnswer): the same frame over a Unix socket
+// to a thread of this process that answers with the same 16 bytes.
 // Before timing, the dispatcher's peer must receive the block as sent and
-// the receiver its answer; socat's echo must be the frame, byte for byte.
+// the receiver its answer; socat's echo must be the frame, byte for byte;
+// the bare socket's peer must get the frame and send the answer whole.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -120,6 +123,78 @@ void BM_SetupQuestion_ProcDispatcher(benchmark::State& state) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 BENCHMARK(BM_SetupQuestion_ProcDispatcher)->UseRealTime()->MeasureProcessCPUTime();
+
+// Receives exactly `size` bytes; false when the stream ended first.
+bool ReceiveAll(int fd, unsigned char* into, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+        const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, into + got, size - got);
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The like-with-like peer: the dispatcher's frame of the question over a
+// Unix socket to a thread of this process, which answers each at once with
+// the 16-byte answer frame the dispatcher's peer sends; no dispatcher and
+// no event queue.
+void BM_SetupQuestion_BareSocketAnswer(benchmark::State& state) {
+    bench_support::BenchFolder folder("vistolade-bench-");
+    const std::string path = folder / "answer";
+    const int listener = platform::ListenUnixSocket(path, 1);
+    const int fd = listener >= 0 ? platform::ConnectUnixSocket(path) : -1;
+    const int served = fd >= 0 ? platform::AcceptUnixSocket(listener) : -1;
+    if (served < 0 || !platform::SetSocketNonBlocking(served, false)) {
+        state.SkipWithError("no connection");
+        for (const int socket : {served, fd, listener})
+            if (socket >= 0) platform::CloseSocket(socket);
+        return;
+    }
+    const std::vector<unsigned char> block = QuestionBlock();
+    const std::vector<unsigned char> question = platform::EncodeEventFrame(kAsk, block.data(), 672, 0);
+    const std::vector<unsigned char> answer = platform::EncodeEventFrame(kAnswer, nullptr, 0, 0);
+    // The first question as the peer received it, for the check.
+    std::vector<unsigned char> firstAsked;
+    std::atomic<bool> asked{false};
+    std::thread peer([&] {
+        std::vector<unsigned char> got(question.size());
+        while (ReceiveAll(served, got.data(), got.size())) {
+            if (!asked.load(std::memory_order_relaxed)) {
+                firstAsked = got;
+                asked.store(true, std::memory_order_release);
+            }
+            if (platform::SendOnSocket(served, answer.data(), answer.size()) !=
+                static_cast<std::ptrdiff_t>(answer.size()))
+                break;
+        }
+    });
+    std::vector<unsigned char> back(answer.size());
+    const auto round = [&] {
+        return platform::SendOnSocket(fd, question.data(), question.size()) ==
+                   static_cast<std::ptrdiff_t>(question.size()) &&
+               ReceiveAll(fd, back.data(), back.size());
+    };
+    // Once before timing: the peer gets the frame as sent, the answer comes
+    // back whole.
+    const bool answered = round();
+    if (!answered || back != answer || !asked.load(std::memory_order_acquire) || firstAsked != question) {
+        benchsupport::StopOnMismatch(state, std::string("the bare socket's round: ") +
+                                                (!answered        ? "no answer"
+                                                 : back != answer ? "the answer differs from the answer frame"
+                                                                  : "the peer got a frame unlike the one sent"));
+    } else {
+        for (auto _ : state) {
+            if (!round()) {
+                state.SkipWithError("the connection ended");
+                break;
+            }
+        }
+    }
+    platform::ShutdownSocket(fd);
+    peer.join();
+    for (const int socket : {served, fd, listener}) platform::CloseSocket(socket);
+}
+BENCHMARK(BM_SetupQuestion_BareSocketAnswer)->UseRealTime()->MeasureProcessCPUTime();
 
 // The dispatcher's frame of the question (EncodeEventFrame) out, and all of
 // it echoed back: 684 bytes back where the peer's answer above is 16.
