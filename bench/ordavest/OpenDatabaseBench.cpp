@@ -10,7 +10,9 @@
 // the log before it answers); the bare peer keeps no log.  The like-with-like
 // peer does the same open and reads plus one appended log line made
 // durable with fdatasync, and is the one to hold the traced open against;
-// the open with the trace log off compares with the bare peer.
+// the open with the trace log off compares with the bare peer.  Before
+// timing, one open on each side must agree on the table's largest "$ID$"
+// (the file's "Img" holds one record for that).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -32,6 +34,7 @@
 #include "Tools/Ordavest/database/StructureFile.h"
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ namespace ado = platform::ado;
 
 using OpenBenchFolder = bench_support::OrdavestBenchFolder;
 
+// The "$ID$" of the one record in "Img".
+constexpr LONG kLastId = 4710;
 
 // The database file with every table of the built-in description: its
 // fields (the last description of each), "$ID$" with "PrimaryKey", and its
@@ -87,12 +92,79 @@ bool MakeBuiltInDatabase(const OpenBenchFolder& folder, const std::string& path)
         }
         if (FAILED(tables.Append(table))) return false;
     }
-    return true;
+    // One record, so that the largest "$ID$" both sides read is a number.
+    return SUCCEEDED(connection.Execute("INSERT INTO \"Img\" (\"$ID$\") VALUES (" + std::to_string(kLastId) + ")"));
+}
+
+// The peer's reads after the open: the whole schema, then the largest
+// "$ID$" of "Img"; false when a statement failed.  `maxId` is -1 when
+// the table is empty.
+bool ReadSchemaAndLastId(sqlite3* db, int& schemaRows, LONG& maxId) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return false;
+    schemaRows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) ++schemaRows;
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    const bool read = sqlite3_prepare_v2(db, "SELECT max(\"$ID$\") FROM \"Img\"", -1, &statement, nullptr) == SQLITE_OK &&
+                      sqlite3_step(statement) == SQLITE_ROW;
+    if (read)
+        maxId = sqlite3_column_type(statement, 0) == SQLITE_NULL ? -1 : static_cast<LONG>(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    return read;
+}
+
+// Once for the four benchmarks, before timing: one open of the same file
+// through the server and one by the peer; "" when the table's next number
+// ours hands out follows the largest "$ID$" the peer reads, else the
+// difference.
+const std::string& OpensDiffer() {
+    static const std::string difference = []() -> std::string {
+        OpenBenchFolder folder{"ordavest-open-check-"};
+        const std::string path = folder / "Rera.db";
+        if (!folder.ok() || !bench_support::RegisterOrdavestServer() || !MakeBuiltInDatabase(folder, path))
+            return "no database or server for the check";
+        IADOEngine* engine = bench_support::CreateServerEngine();
+        if (engine == nullptr) return "no engine for the check";
+        const LONG server = bench_support::ServerPid(engine);
+        LONG next = -1;
+        IADODatabase* database = nullptr;
+        IADOTable* img = nullptr;
+        const bool opened = SUCCEEDED(engine->OpenDatabase(bench_support::Text(path), &database)) &&
+                            SUCCEEDED(database->GetTable(bench_support::Text("Img"), &img)) &&
+                            SUCCEEDED(img->GetIDFieldCounter(&next));
+        if (img != nullptr) img->Release();
+        if (database != nullptr) database->Release();
+        engine->Release();
+        ordavest::client::ForgetCurrentConnection();
+        bench_support::WaitForServerEnd(server);
+        sqlite3* db = nullptr;
+        int schemaRows = 0;
+        LONG maxId = -2;
+        const bool read = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                          ReadSchemaAndLastId(db, schemaRows, maxId);
+        sqlite3_close(db);
+        if (!opened || !read) return opened ? "the peer could not read the file" : "ours could not open the file";
+        if (next != maxId + 1)
+            return "the next \"$ID$\" of Img: ours " + std::to_string(next) + ", the peer's largest " +
+                   std::to_string(maxId);
+        return "";
+    }();
+    return difference;
+}
+
+bool SameOpens(benchmark::State& state) {
+    if (OpensDiffer().empty()) return true;
+    benchsupport::StopOnMismatch(state, OpensDiffer());
+    return false;
 }
 
 // `traceLog` false starts the server with a log folder that cannot be made,
 // so that it writes no trace lines (the figure beside the usual one).
 void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
+    if (!SameOpens(state)) return;
     OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !bench_support::RegisterOrdavestServer() || !MakeBuiltInDatabase(folder, path)) {
@@ -143,6 +215,7 @@ BENCHMARK(BM_OpenDatabaseAndGetTable_TraceLogOff)->Unit(benchmark::kMicrosecond)
 // `logLine`: after the reads, one line appended to a log file and made
 // durable, as the server does with the trace lines of a call.
 void SqliteOpenAndReadTable(benchmark::State& state, bool logLine) {
+    if (!SameOpens(state)) return;
     OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !MakeBuiltInDatabase(folder, path)) {
@@ -160,29 +233,17 @@ void SqliteOpenAndReadTable(benchmark::State& state, bool logLine) {
     const std::string line = "12:00:00.000     0 4711 :4711\tCADODatabase.Init: " + path + " opened successfully\r\n";
     for (auto _ : state) {
         sqlite3* db = nullptr;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &statement, nullptr) !=
-                SQLITE_OK) {
-            state.SkipWithError("sqlite failed");
-            sqlite3_close(db);
-            break;
-        }
         int rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) ++rows;
-        benchmark::DoNotOptimize(rows);
-        sqlite3_finalize(statement);
-        statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT max(\"$ID$\") FROM \"Img\"", -1, &statement, nullptr) != SQLITE_OK ||
-            sqlite3_step(statement) != SQLITE_ROW) {
+        LONG maxId = 0;
+        const bool read = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                          ReadSchemaAndLastId(db, rows, maxId);
+        sqlite3_close(db);
+        if (!read) {
             state.SkipWithError("sqlite failed");
-            sqlite3_finalize(statement);
-            sqlite3_close(db);
             break;
         }
-        benchmark::DoNotOptimize(sqlite3_column_int(statement, 0));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(maxId);
         if (log >= 0 && (write(log, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
                          fdatasync(log) != 0)) {
             state.SkipWithError("log failed");

@@ -7,10 +7,12 @@
 // table has one leaf page in the middle overwritten, counting the rows each
 // recovers ("rows"; the shell's dump of it reads past the damage backwards,
 // and its closing ROLLBACK is made a COMMIT so that the reload keeps them).
-// On the sound file both sides must carry every record, else the pair
-// reports an error.  Then a quantum's commit (NextQuantum of 128 staged
-// records), a restart-point write (synced replacement) and the point a
-// quantum writes (in place, unsynced), each timed alone.
+// Before timing, each side runs once on the file: on the sound file both
+// must carry every record of it, field for field; on the damaged one every
+// record either recovers must be the source's as it was.  Then a quantum's
+// commit (NextQuantum of 128 staged records), a restart-point write (synced
+// replacement) and the point a quantum writes (in place, unsynced), each
+// timed alone.
 //
 // The pairs run with manual (wall) time; "cpu_s" is the CPU time of the
 // process and the shells it waited for, per iteration.  Compare the pair's
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,8 @@
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "bench/support/OrdavestBenchServer.h"
+#include "bench/support/SqliteTableCompare.h"
+#include "bench/support/WorkMismatch.h"
 
 extern char** environ;
 
@@ -167,7 +172,17 @@ long CountRows(const std::string& database) {
     return static_cast<long>(count.integer);
 }
 
+// Takes the quit messages the repair posts to this thread.
+void DropQuitMessages() {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+bool SameRepairs(benchmark::State& state, const std::string& database);
+
 void RepairRun(benchmark::State& state, const std::string& database) {
+    if (!SameRepairs(state, database)) return;
     IADOEngine* engine = nullptr;
     if (FAILED(CADOEngine::CreateInstance(&engine))) abort();
     long rows = 0;
@@ -179,9 +194,7 @@ void RepairRun(benchmark::State& state, const std::string& database) {
         const auto end = std::chrono::steady_clock::now();
         state.counters["cpu_s"] = CpuSeconds() - cpu;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        MSG message{};
-        while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        DropQuitMessages();
         if (FAILED(hr)) state.SkipWithError("the repair failed");
         rows = CountRows(database + ".new");
     }
@@ -230,21 +243,65 @@ bool Pipe(std::vector<std::vector<std::string>> commands) {
     return started.back() > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The shell's dump | a filter that turns the closing "ROLLBACK; -- due to
-// errors" of a damaged file's dump into COMMIT (else the reload keeps
-// nothing of what the dump read) | the shell's load into a new file.
-void DumpReload(benchmark::State& state, const std::string& database) {
+// The peer: the shell's dump of `database` | a filter that turns the
+// closing "ROLLBACK; -- due to errors" of a damaged file's dump into COMMIT
+// (else the reload keeps nothing of what the dump read) | the shell's load
+// into the new file `copy`.
+bool DumpAndReload(const std::string& database, const std::string& copy) {
     const std::string shell = OZMAR_SQLITE3_SHELL;
     const std::string load = std::string(".load ") + OZMAR_ADOTEXT_MODULE;
+    return Pipe({{shell, "-batch", "-cmd", load, database, ".dump"},
+                 {"/usr/bin/sed", "s/^ROLLBACK; -- due to errors$/COMMIT;/"},
+                 {shell, "-batch", "-cmd", load, copy}});
+}
+
+// Once per source file, before timing: ours' repair and the peer's reload
+// made once.  On the sound file both must hold the source's records, field
+// for field; on the damaged one every record either side recovered must be
+// the source's record as it was.  "" when so, else the first difference.
+const std::string& RepairsDiffer(const std::string& database) {
+    static std::map<std::string, std::string> differences;
+    if (const auto known = differences.find(database); known != differences.end()) return known->second;
+    std::string& difference = differences[database];
+    IADOEngine* engine = nullptr;
+    if (FAILED(CADOEngine::CreateInstance(&engine))) abort();
+    RemoveRunFiles(database);
+    const HRESULT repaired = engine->RepairDatabase(Bstr(database));
+    DropQuitMessages();
+    engine->Release();
+    const std::string ours = database + ".new", peer = database + ".check-peer";
+    std::filesystem::remove(peer);
+    if (FAILED(repaired)) return difference = "the repair failed";
+    if (!DumpAndReload(database, peer)) return difference = "the shell failed";
+    const std::vector<std::string> columns = {"$ID$", "Name", "Size", "Key"};
+    if (database == Source()) {
+        difference = bench_support::TableDifference(ours, peer, "Img", columns);
+        if (difference.empty()) difference = bench_support::TableDifference(ours, Source(), "Img", columns);
+    } else {
+        using bench_support::RowMatch;
+        difference = bench_support::TableDifference(ours, Source(), "Img", columns, RowMatch::kContained);
+        if (difference.empty())
+            difference = bench_support::TableDifference(peer, Source(), "Img", columns, RowMatch::kContained);
+    }
+    std::filesystem::remove(peer);
+    return difference;
+}
+
+bool SameRepairs(benchmark::State& state, const std::string& database) {
+    if (RepairsDiffer(database).empty()) return true;
+    benchsupport::StopOnMismatch(state, "the repaired files differ: " + RepairsDiffer(database));
+    return false;
+}
+
+void DumpReload(benchmark::State& state, const std::string& database) {
+    if (!SameRepairs(state, database)) return;
     const std::string copy = database + ".peer";
     long rows = 0;
     for (auto _ : state) {
         std::filesystem::remove(copy);
         const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = Pipe({{shell, "-batch", "-cmd", load, database, ".dump"},
-                              {"/usr/bin/sed", "s/^ROLLBACK; -- due to errors$/COMMIT;/"},
-                              {shell, "-batch", "-cmd", load, copy}});
+        const bool ok = DumpAndReload(database, copy);
         const auto end = std::chrono::steady_clock::now();
         state.counters["cpu_s"] = CpuSeconds() - cpu;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
