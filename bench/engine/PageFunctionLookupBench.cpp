@@ -120,7 +120,8 @@ bool SameAnswers(benchmark::State& state) {
     const Registry& registry = TheRegistry();
     const PageListNode* page = &registry.records[0];
     std::vector<const char*> names{kUnknownName};
-    for (const RecordSpec& record : kRecords) names.insert(names.end(), record.functions.begin(), record.functions.end());
+    for (const RecordSpec& record : kRecords)
+        names.insert(names.end(), record.functions.begin(), record.functions.end());
     for (const char* name : names) {
         const int function = RecordOf(FindPageFunction(page, &PageListNode::m_pFuncs, name));
         const PageCallable callable = FindPageCallable(page, name);
@@ -130,8 +131,8 @@ bool SameAnswers(benchmark::State& state) {
         if (function != callableRecord || function != mapped) {
             benchsupport::StopOnMismatch(state, std::string("\"") + name + "\": FindPageFunction answers record " +
                                                     std::to_string(function) + ", FindPageCallable " +
-                                                    std::to_string(callableRecord) + ", the map " + std::to_string(mapped) +
-                                                    " (-1: none, -2: a value function)");
+                                                    std::to_string(callableRecord) + ", the map " +
+                                                    std::to_string(mapped) + " (-1: none, -2: a value function)");
             return false;
         }
     }

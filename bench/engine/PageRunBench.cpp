@@ -15,9 +15,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -139,8 +139,7 @@ bool SameMessagesTaken(benchmark::State& state, const char* backend) {
     int sdlTaken = 0, sdlLeft = 0;
     SDL_Init(SDL_INIT_EVENTS);
     SDL_Event event{};
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
     for (int i = 0; i < kCheckedMessages; ++i) {
         SDL_Event user{};
         user.type = SDL_USEREVENT;

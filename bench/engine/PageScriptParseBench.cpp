@@ -31,8 +31,8 @@
 
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
-#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/LocString.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "bench/support/WorkMismatch.h"
 
@@ -292,7 +292,8 @@ std::vector<StringContent> EngineStrings(Project& project) {
     std::vector<StringContent> strings;
     for (const auto& [label, string] : *project.GetLocStringListPtr()) {
         strings.push_back({label, static_cast<const char*>(string->GetEnglish()),
-                           static_cast<const char*>(string->GetGerman()), static_cast<const char*>(string->GetFrench())});
+                           static_cast<const char*>(string->GetGerman()),
+                           static_cast<const char*>(string->GetFrench())});
     }
     return strings;
 }
@@ -326,8 +327,8 @@ std::string FirstDifference(const std::vector<Content>& engine, const std::vecto
 // Parses the engine's source and the JSON once and compares what each read;
 // on a difference (or a rejected source) the benchmark stops with it.
 template <typename ParseFn, typename EngineRead, typename JsonRead>
-bool SameContent(benchmark::State& state, const std::string& source, const std::string& json, int count,
-                 ParseFn parse, EngineRead engineRead, JsonRead jsonRead) {
+bool SameContent(benchmark::State& state, const std::string& source, const std::string& json, int count, ParseFn parse,
+                 EngineRead engineRead, JsonRead jsonRead) {
     std::string difference;
     const Parsed parsed = parse(source);
     rapidjson::Document document;

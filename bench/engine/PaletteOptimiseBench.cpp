@@ -482,8 +482,8 @@ bool SameWork(benchmark::State& state, const Rgb& engine, const Rgb& peer, const
               const Tolerance& tolerance) {
     const char* pictureName = kPictureNames[state.range(0)];
     if (engine.empty() || peer.empty()) {
-        benchsupport::StopOnMismatch(state, std::string(pictureName) + ": " + (engine.empty() ? "the engine" : peerName) +
-                                                " made no picture");
+        benchsupport::StopOnMismatch(
+            state, std::string(pictureName) + ": " + (engine.empty() ? "the engine" : peerName) + " made no picture");
         return false;
     }
     const Rgb engineMeans = BlockMeans(engine), peerMeans = BlockMeans(peer);
@@ -548,7 +548,8 @@ BENCHMARK(BM_OptimiseDither_Imagequant)->DenseRange(0, 2)->Unit(benchmark::kMill
 // Times `operation` on a fresh copy of the picture's wand per iteration
 // (copying and freeing not timed), after checking its result against the
 // engine's in `mode` and measuring its quality.
-void TimeMagick(benchmark::State& state, MagickOperation operation, const char* name, unsigned mode, const Tolerance& tolerance) {
+void TimeMagick(benchmark::State& state, MagickOperation operation, const char* name, unsigned mode,
+                const Tolerance& tolerance) {
     const Picture& picture = BenchPicture(state);
     const Rgb peer = MagickResult(picture, operation);
     if (!SameWork(state, EngineResult(picture, mode), peer, name, tolerance)) return;

@@ -101,7 +101,8 @@ std::vector<std::string> Words(const std::string& text) {
 // unrtf's plain text of the file, below its banner (which ends with a line
 // of dashes); false when unrtf did not run.
 bool UnrtfText(const std::string& file, std::string& text) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("unrtf --text '" + file + "' 2>/dev/null").c_str(), "r"), &pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("unrtf --text '" + file + "' 2>/dev/null").c_str(), "r"),
+                                               &pclose);
     if (!pipe) return false;
     char buffer[65536];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
@@ -127,10 +128,10 @@ bool SameWords(benchmark::State& state) {
     const std::vector<std::string> theirs = Words(unrtf);
     const auto [a, b] = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
     if (a == ours.end() && b == theirs.end()) return true;
-    benchsupport::StopOnMismatch(state, "word " + std::to_string(a - ours.begin()) + " of " + std::to_string(ours.size()) +
-                                            " / " + std::to_string(theirs.size()) + ": the formatted text reads \"" +
-                                            (a != ours.end() ? *a : "") + "\", unrtf \"" + (b != theirs.end() ? *b : "") +
-                                            "\"");
+    benchsupport::StopOnMismatch(state, "word " + std::to_string(a - ours.begin()) + " of " +
+                                            std::to_string(ours.size()) + " / " + std::to_string(theirs.size()) +
+                                            ": the formatted text reads \"" + (a != ours.end() ? *a : "") +
+                                            "\", unrtf \"" + (b != theirs.end() ? *b : "") + "\"");
     return false;
 }
 

@@ -313,8 +313,8 @@ bool SameReduction(benchmark::State& state) {
     if (!compiled || magick.empty()) {
         difference = !compiled ? "the screen compile failed" : "ImageMagick failed";
     } else if (engine.size() != magick.size()) {
-        difference = std::to_string(engine.size()) + " pictures reduced by the engine, " + std::to_string(magick.size()) +
-                     " by ImageMagick";
+        difference = std::to_string(engine.size()) + " pictures reduced by the engine, " +
+                     std::to_string(magick.size()) + " by ImageMagick";
     }
     double squares = 0;
     long long compared = 0, opaque = 0, disagreeing = 0;
@@ -341,7 +341,8 @@ bool SameReduction(benchmark::State& state) {
             }
         }
     }
-    const double psnr = squares > 0 ? 10 * std::log10(255.0 * 255.0 * 3 * static_cast<double>(compared) / squares) : 99.0;
+    const double psnr =
+        squares > 0 ? 10 * std::log10(255.0 * 255.0 * 3 * static_cast<double>(compared) / squares) : 99.0;
     const double share = opaque > 0 ? static_cast<double>(disagreeing) / static_cast<double>(opaque) : 1.0;
     state.counters["pair_psnr_dB"] = psnr;
     state.counters["pair_maxdiff"] = most;

@@ -156,7 +156,8 @@ std::vector<Picture*> Walk(const Pictures& pictures) {
     Scene scene(pictures);
     std::vector<Picture*> shown(static_cast<std::size_t>(kCheckedTurns) * kSequences);
     for (int turn = 0; turn < kCheckedTurns; ++turn) {
-        scene.Turn([&](std::size_t i, Picture* picture) { shown[static_cast<std::size_t>(turn) * kSequences + i] = picture; });
+        scene.Turn(
+            [&](std::size_t i, Picture* picture) { shown[static_cast<std::size_t>(turn) * kSequences + i] = picture; });
     }
     return shown;
 }

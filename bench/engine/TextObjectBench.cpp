@@ -152,8 +152,8 @@ public:
                             Premultiplied(static_cast<std::uint8_t>(255 - p.mask), p.red, p.green, p.blue);
                     }
                 }
-                glyphs_[c - kFirst][phase] = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kGlyphHeight, bits.data(),
-                                                                      width * 4);
+                glyphs_[c - kFirst][phase] =
+                    pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kGlyphHeight, bits.data(), width * 4);
             }
         }
         target_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kGlyphHeight, targetBits_.data(), kWidth * 4);
@@ -182,8 +182,8 @@ public:
             const int c = static_cast<unsigned char>(ch);
             if (c < kFirst || c > kLast) continue;
             if (pixman_image_t* glyph = glyphs_[c - kFirst][pen % 4]) {
-                pixman_image_composite32(PIXMAN_OP_OVER, glyph, nullptr, target_, 0, 0, 0, 0, pen / 4, 0,
-                                         GlyphWidth(c), kGlyphHeight);
+                pixman_image_composite32(PIXMAN_OP_OVER, glyph, nullptr, target_, 0, 0, 0, 0, pen / 4, 0, GlyphWidth(c),
+                                         kGlyphHeight);
                 right = std::max(right, pen / 4 + GlyphWidth(c));
             }
             pen += GlyphAdvance(c);
@@ -319,8 +319,8 @@ bool PangoDrawsEveryCharacter(benchmark::State& state) {
         for (GSList* run = pango_layout_get_line_readonly(pango.layout(), 0)->runs; run != nullptr; run = run->next)
             glyphs += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
         const long inked = pango.InkedPixels();
-        if (unknown == 0 && glyphs == static_cast<int>(line->size()) && pango_layout_get_line_count(pango.layout()) == 1 &&
-            inked > 0)
+        if (unknown == 0 && glyphs == static_cast<int>(line->size()) &&
+            pango_layout_get_line_count(pango.layout()) == 1 && inked > 0)
             continue;
         benchsupport::StopOnMismatch(state, "Pango laid out the line of " + std::to_string(line->size()) +
                                                 " characters as " + std::to_string(glyphs) + " glyphs, " +

@@ -25,17 +25,17 @@
 
 #include "Sources/DObject.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/buttons/CommonObjectMultiButton.h"
 #include "VodororDLL/widgets/scroll/CommonObjectScroller.h"
+#include "bench/support/ScreenBenchPage.h"
 #include "bench/support/WorkMismatch.h"
 
 namespace {
@@ -167,8 +167,9 @@ std::string Difference(const char* what, const Picture* composed, const PixmanPi
             const auto bgr = [](const unsigned char* p) {
                 return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
             };
-            return std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") from the top: " +
-                   bgr(ours) + " mask " + std::to_string(mask) + ", pixman's " + bgr(theirs) + " (blue, green, red)";
+            return std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                   ") from the top: " + bgr(ours) + " mask " + std::to_string(mask) + ", pixman's " + bgr(theirs) +
+                   " (blue, green, red)";
         }
     }
     return {};

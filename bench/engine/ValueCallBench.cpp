@@ -140,7 +140,8 @@ bool SameCalls(benchmark::State& state) {
     const long expected = 7L * kCommands * kRuns;
     if (ran && script.Sum() == expected && lua.Sum() == expected) return true;
     benchsupport::StopOnMismatch(state, "one round's parameters sum to " + std::to_string(script.Sum()) +
-                                            " in the script, " + (ran ? std::to_string(lua.Sum()) : "nothing (the chunk failed)") +
+                                            " in the script, " +
+                                            (ran ? std::to_string(lua.Sum()) : "nothing (the chunk failed)") +
                                             " in Lua; expected " + std::to_string(expected));
     return false;
 }

@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 #include "bench/support/WorkMismatch.h"
 
 namespace {
@@ -78,7 +78,9 @@ public:
     Collections(const Collections&) = delete;
     Collections& operator=(const Collections&) = delete;
 
-    LONG Click(short x, short y) const { return CommonObjectEventManager::SendSimpleEvent(leaf_, CommonObject::kClicked, x, y); }
+    LONG Click(short x, short y) const {
+        return CommonObjectEventManager::SendSimpleEvent(leaf_, CommonObject::kClicked, x, y);
+    }
     const Taken& taken() const { return top_->taken; }
 
 private:
