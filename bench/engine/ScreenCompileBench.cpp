@@ -2,14 +2,17 @@
 // "walker" and "scene") with the screen compiler, against ImageMagick
 // reading the same pictures, reducing them together to one shared
 // 236-colour map with dithering and writing each as an 8-bit PNG.
+// ImageMagick 6 dithers along a Riemersma curve unless told otherwise, and
+// the engine diffuses its error Floyd-Steinberg's way: the peer runs both,
+// each named for its diffusion.
 //
 // Both sides are given the files the sample's compile gives the screen
 // compiler: the walker's 35 PNGs (two steps in each of the 17 directions
-// it draws, 0 to 8 and 24 to 31, and the shadow), then the scene's six pictures, each with weight 1.  The PNGs
-// but the background name themselves as their mask, so both sides use
-// their alpha; the background is opaque (ImageMagick drops its alpha too).
-// The button's mask file (0 opaque, 255 transparent) becomes its alpha for
-// ImageMagick.  Each
+// it draws, 0 to 8 and 24 to 31, and the shadow), then the scene's six
+// pictures, each with weight 1.  The PNGs but the background name
+// themselves as their mask, so both sides use their alpha; the background
+// is opaque (ImageMagick drops its alpha too).  The button's mask file (0
+// opaque, 255 transparent) becomes its alpha for ImageMagick.  Each
 // iteration reads the files anew and writes into an emptied temporary
 // folder; beside the time each benchmark reports the bytes it wrote
 // ("bytes").
@@ -18,8 +21,9 @@
 // the reduced pictures: the engine's (its 8-bit pictures through their
 // palette, where the mask is opaque) against ImageMagick's quantised
 // images (where they are opaque), pixel by pixel over the pixels both keep
-// opaque.  The two reduce to palettes and diffusions of their own, so the
-// comparison allows the dithering's noise (see kTolerance).
+// opaque; the engine's benchmark compares with the Riemersma peer, whose
+// result lies closer.  The two reduce to palettes and diffusions of their
+// own, so the comparison allows the dithering's noise (see ToleranceFor).
 //
 // ImageMagick runs its loops through OpenMP; run with OMP_NUM_THREADS=1 to
 // compare one thread with one thread.  It runs under the harness's policy
@@ -189,10 +193,10 @@ bool CompileScreen(const OutFolder& folder, std::vector<Reduced>* reduced = null
     }
 }
 
-bool SameReduction(benchmark::State& state);
+bool SameReduction(benchmark::State& state, DitherMethod dither);
 
 void BM_ScreenCompile_AlphaAnim(benchmark::State& state) {
-    if (!PicturesFound(state) || !SameReduction(state)) return;
+    if (!PicturesFound(state) || !SameReduction(state, RiemersmaDitherMethod)) return;
     const OutFolder folder("screen-compile-ours");
     if (!CompileScreen(folder) || !fs::exists(folder.Path() / "walk.WYA")) {
         state.SkipWithError("the screen compile failed");
@@ -221,8 +225,8 @@ void StartMagick() {
 }
 
 // Reads the pictures into one sequence and quantises them together to 236
-// colours (dithering on); null when a step fails.
-MagickWand* MagickQuantised() {
+// colours, dithering with `dither`; null when a step fails.
+MagickWand* MagickQuantised(DitherMethod dither) {
     StartMagick();
     MagickWand* wand = NewMagickWand();
     bool done = true;
@@ -246,15 +250,27 @@ MagickWand* MagickQuantised() {
         DestroyMagickWand(one);
         if (!done) break;
     }
-    if (done) done = MagickQuantizeImages(wand, 236, sRGBColorspace, 0, MagickTrue, MagickFalse) == MagickTrue;
+    if (done && dither == RiemersmaDitherMethod) {
+        // The wand's own quantisation, whose dithering is Riemersma's.
+        done = MagickQuantizeImages(wand, 236, sRGBColorspace, 0, MagickTrue, MagickFalse) == MagickTrue;
+    } else if (done) {
+        QuantizeInfo info;
+        GetQuantizeInfo(&info);
+        info.number_colors = 236;
+        info.colorspace = sRGBColorspace;
+        info.dither = MagickTrue;
+        info.dither_method = dither;
+        MagickResetIterator(wand);
+        done = QuantizeImages(&info, GetImageFromMagickWand(wand)) == MagickTrue;
+    }
     if (done && MagickGetNumberImages(wand) == ThePictures().size()) return wand;
     DestroyMagickWand(wand);
     return nullptr;
 }
 
 // Reads, quantises and writes each picture as an 8-bit PNG into `folder`.
-bool MagickSharedMap(const OutFolder& folder) {
-    MagickWand* wand = MagickQuantised();
+bool MagickSharedMap(const OutFolder& folder, DitherMethod dither) {
+    MagickWand* wand = MagickQuantised(dither);
     if (wand == nullptr) return false;
     bool done = true;
     const size_t count = MagickGetNumberImages(wand);
@@ -269,9 +285,9 @@ bool MagickSharedMap(const OutFolder& folder) {
 
 // ImageMagick's quantised pictures, as the check compares them; empty when
 // it failed.
-std::vector<Reduced> MagickReduced() {
+std::vector<Reduced> MagickReduced(DitherMethod dither) {
     std::vector<Reduced> pictures;
-    MagickWand* wand = MagickQuantised();
+    MagickWand* wand = MagickQuantised(dither);
     if (wand == nullptr) return pictures;
     for (size_t i = 0; i < MagickGetNumberImages(wand); ++i) {
         MagickSetIteratorIndex(wand, static_cast<ssize_t>(i));
@@ -289,26 +305,36 @@ std::vector<Reduced> MagickReduced() {
 
 // How far the engine's reduced pictures may lie from ImageMagick's.  Both
 // diffuse their error over palettes of their own, so single pixels differ
-// by the dithering's noise; over the screen's pictures the pair measures
-// 35 dB and a largest difference of 20, and both keep exactly the same
-// pixels opaque.  A picture misplaced, flipped or mapped through a wrong
-// palette entry falls outside.
+// by the dithering's noise.  A picture misplaced, flipped or mapped through
+// a wrong palette falls far outside (the pictures flipped upside down
+// measure 19 dB, with 7.6 % of the pixels opaque on one side only).
 struct Tolerance {
     double leastPsnr;        // over the colour bytes of the pixels both keep opaque, in dB
     int mostDifference;      // largest colour byte difference there
     double mostDisagreeing;  // share of the pixels opaque on one side only
 };
-constexpr Tolerance kTolerance{30.0, 40, 0.001};
+
+Tolerance ToleranceFor(DitherMethod dither) {
+    // Riemersma's: the pair measures 35 dB and a largest difference of 20,
+    // and both keep exactly the same pixels opaque.
+    if (dither == RiemersmaDitherMethod) return {30.0, 40, 0.001};
+    // ImageMagick's Floyd-Steinberg quantises and diffuses alpha with the
+    // colours: soft edges turn opaque, opaque pixels take colours of the
+    // map's translucent entries (alpha 243 to 253), and error reaches the
+    // opaque pixels from the edges.  The pair measures 31.8 dB, a largest
+    // difference of 90 and 0.54 % of the pixels opaque on one side only.
+    return {28.0, 128, 0.01};
+}
 
 // True when the engine's reduced pictures and ImageMagick's, each made by
 // one compile, have the same sizes and lie within the tolerance (the PSNR,
 // the largest difference and the share of pixels opaque on one side only
 // become counters); otherwise the benchmark stops with the difference.
-bool SameReduction(benchmark::State& state) {
+bool SameReduction(benchmark::State& state, DitherMethod dither) {
     std::vector<Reduced> engine;
     const OutFolder folder("screen-compile-check");
     const bool compiled = CompileScreen(folder, &engine);
-    const std::vector<Reduced> magick = MagickReduced();
+    const std::vector<Reduced> magick = MagickReduced(dither);
     std::string difference;
     if (!compiled || magick.empty()) {
         difference = !compiled ? "the screen compile failed" : "ImageMagick failed";
@@ -347,13 +373,14 @@ bool SameReduction(benchmark::State& state) {
     state.counters["pair_psnr_dB"] = psnr;
     state.counters["pair_maxdiff"] = most;
     state.counters["pair_opaque_disagreeing"] = share;
+    const Tolerance tolerance = ToleranceFor(dither);
     if (difference.empty() &&
-        (psnr < kTolerance.leastPsnr || most > kTolerance.mostDifference || share > kTolerance.mostDisagreeing)) {
+        (psnr < tolerance.leastPsnr || most > tolerance.mostDifference || share > tolerance.mostDisagreeing)) {
         char text[256];
         std::snprintf(text, sizeof text,
                       "the reduced pictures lie %.2f dB apart (largest difference %d) with %.4f of the pixels opaque "
                       "on one side only (allowed: at least %.1f dB, at most %d, at most %.4f)",
-                      psnr, most, share, kTolerance.leastPsnr, kTolerance.mostDifference, kTolerance.mostDisagreeing);
+                      psnr, most, share, tolerance.leastPsnr, tolerance.mostDifference, tolerance.mostDisagreeing);
         difference = text;
     }
     if (difference.empty()) return true;
@@ -361,10 +388,10 @@ bool SameReduction(benchmark::State& state) {
     return false;
 }
 
-void BM_ScreenCompile_MagickSharedMap(benchmark::State& state) {
-    if (!PicturesFound(state) || !SameReduction(state)) return;
+void MagickCompile(benchmark::State& state, DitherMethod dither) {
+    if (!PicturesFound(state) || !SameReduction(state, dither)) return;
     const OutFolder folder("screen-compile-magick");
-    if (!MagickSharedMap(folder)) {
+    if (!MagickSharedMap(folder, dither)) {
         state.SkipWithError("ImageMagick failed");
         return;
     }
@@ -374,9 +401,18 @@ void BM_ScreenCompile_MagickSharedMap(benchmark::State& state) {
         state.PauseTiming();
         folder.Clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(MagickSharedMap(folder));
+        benchmark::DoNotOptimize(MagickSharedMap(folder, dither));
     }
 }
-BENCHMARK(BM_ScreenCompile_MagickSharedMap)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCompile_MagickSharedMapRiemersma(benchmark::State& state) {
+    MagickCompile(state, RiemersmaDitherMethod);
+}
+BENCHMARK(BM_ScreenCompile_MagickSharedMapRiemersma)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenCompile_MagickSharedMapFloydSteinberg(benchmark::State& state) {
+    MagickCompile(state, FloydSteinbergDitherMethod);
+}
+BENCHMARK(BM_ScreenCompile_MagickSharedMapFloydSteinberg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
