@@ -405,9 +405,7 @@ void MagickCompile(benchmark::State& state, DitherMethod dither) {
     }
 }
 
-void BM_ScreenCompile_MagickSharedMapRiemersma(benchmark::State& state) {
-    MagickCompile(state, RiemersmaDitherMethod);
-}
+void BM_ScreenCompile_MagickSharedMapRiemersma(benchmark::State& state) { MagickCompile(state, RiemersmaDitherMethod); }
 BENCHMARK(BM_ScreenCompile_MagickSharedMapRiemersma)->Unit(benchmark::kMillisecond);
 
 void BM_ScreenCompile_MagickSharedMapFloydSteinberg(benchmark::State& state) {
