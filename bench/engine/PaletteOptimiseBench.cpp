@@ -1,9 +1,11 @@
 // Reducing true-colour pictures to 8 bits: the optimised palette with error
 // diffusion (SteinbergDither mode 3, 236 colours) against libimagequant
 // (236 colours, dithering 1.0) and ImageMagick (236 colours in the
-// pictures' RGB space, error diffusion), and the standard palette (mode 1) against
-// ImageMagick remapping to the same palette.  Three 1920 x 1080 pictures are
-// made here: gradients with noise, shapes and text, a procedural texture.
+// pictures' RGB space, dithered along a Riemersma curve as it does unless
+// told otherwise, and with Floyd-Steinberg diffusion, the engine's kind),
+// and the standard palette (mode 1) against ImageMagick remapping to the
+// same palette.  Three 1920 x 1080 pictures are made here: gradients with
+// noise, shapes and text, a procedural texture.
 //
 // Each benchmark times one picture; beside the time it reports the result's
 // quality against the source as counters: PSNR over the RGB samples (dB) and
@@ -13,9 +15,10 @@
 // once and compares them: the peers reduce with palettes and diffusion of
 // their own, so the two results differ pixel by pixel by the dithering's
 // noise; they count as the same work when their means over 4 x 4 blocks lie
-// within the pair's stated tolerance (see Tolerance).  The engine's benchmarks compare with the closest
-// peer: ImageMagick's Floyd-Steinberg quantisation for the optimised
-// palette, ImageMagick's remapping for the standard palette.
+// within the pair's stated tolerance (see Tolerance).  The engine's
+// benchmarks compare with the closest peer: ImageMagick's Floyd-Steinberg
+// quantisation for the optimised palette, ImageMagick's remapping for the
+// standard palette.
 //
 // libimagequant and ImageMagick run their loops through OpenMP; run with
 // OMP_NUM_THREADS=1 to compare one thread with one thread (the engine's
