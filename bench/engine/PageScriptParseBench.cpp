@@ -14,21 +14,27 @@
 // objects and arrays; the same labels and translations) into its DOM, a
 // measure for structured text read into objects.  Each iteration parses from
 // memory into fresh objects; deleting them is not timed on either side.
-// Every input is parsed once and checked before timing.
+// Before timing, both sides parse their input once and must read the same
+// content: every page with its name, its buttons, objects and dialogs, every
+// label with its three translations (escapes decoded).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <istream>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -178,22 +184,6 @@ Parsed ParseStringTable(const std::string& text) {
     return parsed;
 }
 
-// The checks before timing: accepted, with every page or string in place.
-std::string CheckPages(const Parsed& parsed, int pages) {
-    if (parsed.result != 0) return "page script rejected: " + std::to_string(parsed.result);
-    if (parsed.project->GetPages()->GetCount() != pages) return "page count differs";
-    auto* last = static_cast<DynaPage*>(parsed.project->GetPages()->GetTail());
-    if (last->GetPageName() != "page" + std::to_string(pages - 1)) return "last page misnamed";
-    if (last->QueryDynamicButtons()->size() != static_cast<size_t>((kDeclarationsPerPage + 2) / 3)) return "buttons missing";
-    return {};
-}
-
-std::string CheckStrings(const Parsed& parsed, int strings) {
-    if (parsed.result != 0) return "string table rejected: " + std::to_string(parsed.result);
-    if (parsed.project->GetLocStringListPtr()->size() != static_cast<size_t>(strings)) return "string count differs";
-    return {};
-}
-
 // Called after the parsed objects are deleted, outside the timing on both
 // sides: the C library's heap consolidates the small blocks just freed at its
 // next large request, which would otherwise land in the next timed parse.
@@ -203,12 +193,8 @@ void SettleHeap() {
     benchmark::DoNotOptimize(large.get());
 }
 
-template <typename ParseFn, typename CheckFn>
-void RunEngine(benchmark::State& state, const std::string& text, int count, ParseFn parse, CheckFn check) {
-    if (const std::string error = check(parse(text), count); !error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+template <typename ParseFn>
+void RunEngine(benchmark::State& state, const std::string& text, ParseFn parse) {
     for (auto _ : state) {
         Parsed parsed = parse(text);
         benchmark::DoNotOptimize(parsed.result);
@@ -221,31 +207,9 @@ void RunEngine(benchmark::State& state, const std::string& text, int count, Pars
     state.counters["source_bytes"] = static_cast<double>(text.size());
 }
 
-void BM_PageScriptParse(benchmark::State& state) {
-    const Inputs& in = TheInputs();
-    RunEngine(state, in.pageScript, in.pages, ParsePageScript, CheckPages);
-}
-
-void BM_StringTableParse(benchmark::State& state) {
-    const Inputs& in = TheInputs();
-    RunEngine(state, in.stringTable, in.strings, ParseStringTable, CheckStrings);
-}
-
 // ---- RapidJSON ---------------------------------------------------------------------
 
-void RunRapidJson(benchmark::State& state, const std::string& text, const char* array, int count) {
-    {
-        rapidjson::Document check;
-        check.Parse(text.c_str(), text.size());
-        if (check.HasParseError()) {
-            state.SkipWithError(rapidjson::GetParseError_En(check.GetParseError()));
-            return;
-        }
-        if (!check.HasMember(array) || check[array].Size() != static_cast<rapidjson::SizeType>(count)) {
-            state.SkipWithError("JSON entry count differs");
-            return;
-        }
-    }
+void RunRapidJson(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto document = std::make_unique<rapidjson::Document>();
         document->Parse(text.c_str(), text.size());
@@ -259,14 +223,154 @@ void RunRapidJson(benchmark::State& state, const std::string& text, const char* 
     state.counters["source_bytes"] = static_cast<double>(text.size());
 }
 
-void BM_RapidJsonPagesDom(benchmark::State& state) {
+// ---- The same content on both sides ------------------------------------------------
+
+// A page as read: its name, the names of its buttons and objects (sorted)
+// and its number of dialogs.
+struct PageContent {
+    std::string name;
+    std::vector<std::string> buttons, objects;
+    int dialogs = 0;
+    bool operator==(const PageContent&) const = default;
+    std::string Text() const {
+        const auto names = [](const std::vector<std::string>& list) {
+            std::string text;
+            for (const std::string& name : list) text += (text.empty() ? "" : " ") + name;
+            return text;
+        };
+        return "page \"" + name + "\" with buttons [" + names(buttons) + "], objects [" + names(objects) + "], " +
+               std::to_string(dialogs) + " dialogs";
+    }
+};
+
+// A label as read, with its translations.
+struct StringContent {
+    std::string label, english, german, french;
+    bool operator==(const StringContent&) const = default;
+    std::string Text() const {
+        return "label \"" + label + "\": \"" + english + "\" / \"" + german + "\" / \"" + french + "\"";
+    }
+};
+
+template <class Map>
+std::vector<std::string> Names(const Map& map) {
+    std::vector<std::string> names;
+    for (const auto& entry : map) names.push_back(entry.first);
+    return names;
+}
+
+std::vector<PageContent> EnginePages(Project& project) {
+    std::vector<PageContent> pages;
+    CObList* list = project.GetPages();
+    POSITION at = list->GetHeadPosition();
+    for (int n = list->GetCount(); n > 0; --n) {
+        auto* page = static_cast<DynaPage*>(list->GetNext(at));
+        pages.push_back({page->GetPageName(), Names(*page->QueryDynamicButtons()), Names(*page->QueryDynamicObjects()),
+                         page->QueryDynamicDialogs()->GetCount()});
+    }
+    return pages;
+}
+
+std::vector<PageContent> JsonPages(const rapidjson::Document& document) {
+    std::vector<PageContent> pages;
+    for (const auto& page : document["pages"].GetArray()) {
+        PageContent& content = pages.emplace_back();
+        content.name = page["page"].GetString();
+        for (const auto& declaration : page["declarations"].GetArray()) {
+            if (declaration.HasMember("button")) content.buttons.emplace_back(declaration["button"].GetString());
+            if (declaration.HasMember("object")) content.objects.emplace_back(declaration["object"].GetString());
+            if (declaration.HasMember("dialog")) ++content.dialogs;
+        }
+        std::sort(content.buttons.begin(), content.buttons.end());
+        std::sort(content.objects.begin(), content.objects.end());
+    }
+    return pages;
+}
+
+// Sorted by label, as the project's map keeps them.
+std::vector<StringContent> EngineStrings(Project& project) {
+    std::vector<StringContent> strings;
+    for (const auto& [label, string] : *project.GetLocStringListPtr()) {
+        strings.push_back({label, static_cast<const char*>(string->GetEnglish()),
+                           static_cast<const char*>(string->GetGerman()),
+                           static_cast<const char*>(string->GetFrench())});
+    }
+    return strings;
+}
+
+std::vector<StringContent> JsonStrings(const rapidjson::Document& document) {
+    std::vector<StringContent> strings;
+    for (const auto& entry : document["strings"].GetArray()) {
+        strings.push_back({entry["label"].GetString(), entry["english"].GetString(), entry["german"].GetString(),
+                           entry["french"].GetString()});
+    }
+    std::sort(strings.begin(), strings.end(),
+              [](const StringContent& a, const StringContent& b) { return a.label < b.label; });
+    return strings;
+}
+
+// The first entry where the engine's and RapidJSON's readings differ; empty
+// when they are the same and `count` long.
+template <class Content>
+std::string FirstDifference(const std::vector<Content>& engine, const std::vector<Content>& json, int count) {
+    if (engine.size() != static_cast<size_t>(count) || json.size() != static_cast<size_t>(count))
+        return "entries read: " + std::to_string(engine.size()) + " by the engine, " + std::to_string(json.size()) +
+               " by RapidJSON, " + std::to_string(count) + " written";
+    for (size_t i = 0; i < engine.size(); ++i) {
+        if (!(engine[i] == json[i]))
+            return "entry " + std::to_string(i) + ": the engine read " + engine[i].Text() + ", RapidJSON " +
+                   json[i].Text();
+    }
+    return {};
+}
+
+// Parses the engine's source and the JSON once and compares what each read;
+// on a difference (or a rejected source) the benchmark stops with it.
+template <typename ParseFn, typename EngineRead, typename JsonRead>
+bool SameContent(benchmark::State& state, const std::string& source, const std::string& json, int count, ParseFn parse,
+                 EngineRead engineRead, JsonRead jsonRead) {
+    std::string difference;
+    const Parsed parsed = parse(source);
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (parsed.result != 0)
+        difference = "the engine rejected its source: " + std::to_string(parsed.result);
+    else if (document.HasParseError())
+        difference =
+            std::string("RapidJSON rejected its source: ") + rapidjson::GetParseError_En(document.GetParseError());
+    else
+        difference = FirstDifference(engineRead(*parsed.project), jsonRead(document), count);
+    if (difference.empty()) return true;
+    benchsupport::StopOnMismatch(state, difference);
+    return false;
+}
+
+bool SamePages(benchmark::State& state) {
     const Inputs& in = TheInputs();
-    RunRapidJson(state, in.pageJson, "pages", in.pages);
+    return SameContent(state, in.pageScript, in.pageJson, in.pages, ParsePageScript, EnginePages, JsonPages);
+}
+
+bool SameStrings(benchmark::State& state) {
+    const Inputs& in = TheInputs();
+    return SameContent(state, in.stringTable, in.stringJson, in.strings, ParseStringTable, EngineStrings, JsonStrings);
+}
+
+// ---- The benchmarks ----------------------------------------------------------------
+
+void BM_PageScriptParse(benchmark::State& state) {
+    if (SamePages(state)) RunEngine(state, TheInputs().pageScript, ParsePageScript);
+}
+
+void BM_StringTableParse(benchmark::State& state) {
+    if (SameStrings(state)) RunEngine(state, TheInputs().stringTable, ParseStringTable);
+}
+
+void BM_RapidJsonPagesDom(benchmark::State& state) {
+    if (SamePages(state)) RunRapidJson(state, TheInputs().pageJson);
 }
 
 void BM_RapidJsonStringsDom(benchmark::State& state) {
-    const Inputs& in = TheInputs();
-    RunRapidJson(state, in.stringJson, "strings", in.strings);
+    if (SameStrings(state)) RunRapidJson(state, TheInputs().stringJson);
 }
 
 }  // namespace

@@ -1,13 +1,24 @@
 // Reducing true-colour pictures to 8 bits: the optimised palette with error
 // diffusion (SteinbergDither mode 3, 236 colours) against libimagequant
 // (236 colours, dithering 1.0) and ImageMagick (236 colours in the
-// pictures' RGB space, error diffusion), and the standard palette (mode 1) against
-// ImageMagick remapping to the same palette.  Three 1920 x 1080 pictures are
-// made here: gradients with noise, shapes and text, a procedural texture.
+// pictures' RGB space, dithered along a Riemersma curve as it does unless
+// told otherwise, and with Floyd-Steinberg diffusion, the engine's kind),
+// and the standard palette (mode 1) against ImageMagick remapping to the
+// same palette.  Three 1920 x 1080 pictures are made here: gradients with
+// noise, shapes and text, a procedural texture.
 //
 // Each benchmark times one picture; beside the time it reports the result's
 // quality against the source as counters: PSNR over the RGB samples (dB) and
 // the mean SSIM of the luma (11 x 11 Gaussian window, sigma 1.5).
+//
+// Before timing, each benchmark makes its own result and the other side's
+// once and compares them: the peers reduce with palettes and diffusion of
+// their own, so the two results differ pixel by pixel by the dithering's
+// noise; they count as the same work when their means over 4 x 4 blocks lie
+// within the pair's stated tolerance (see Tolerance).  The engine's
+// benchmarks compare with the closest peer: ImageMagick's Floyd-Steinberg
+// quantisation for the optimised palette, ImageMagick's remapping for the
+// standard palette.
 //
 // libimagequant and ImageMagick run their loops through OpenMP; run with
 // OMP_NUM_THREADS=1 to compare one thread with one thread (the engine's
@@ -18,9 +29,11 @@
 #include <libimagequant.h>
 #include <wand/MagickWand.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,6 +44,7 @@
 #include "Sources/Dib.h"
 #include "VodororDLL/compiler/SteinbergDither.h"
 #include "VodororDLL/pictures/palettes/StandardPalettes.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -237,6 +251,32 @@ double LumaSsim(const Rgb& a, const Rgb& b) {
     return sum / (static_cast<double>(outW) * outH);
 }
 
+// The picture's mean colours over blocks of kBlock x kBlock pixels (the
+// last ones as far as the picture reaches), as top-down RGB: what remains
+// of a reduced picture when its dithering's noise is averaged out.
+constexpr int kBlock = 4;
+Rgb BlockMeans(const Rgb& rgb) {
+    const int columns = (kWidth + kBlock - 1) / kBlock, rows = (kHeight + kBlock - 1) / kBlock;
+    std::vector<double> sums(3 * static_cast<size_t>(columns) * rows, 0.0);
+    std::vector<int> counts(static_cast<size_t>(columns) * rows, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t block = static_cast<size_t>(y / kBlock) * columns + x / kBlock;
+            ++counts[block];
+            for (int c = 0; c < 3; ++c) sums[3 * block + c] += rgb[3 * (static_cast<size_t>(y) * kWidth + x) + c];
+        }
+    }
+    Rgb means(sums.size());
+    for (size_t i = 0; i < means.size(); ++i) means[i] = Clamp(sums[i] / counts[i / 3]);
+    return means;
+}
+
+int MaxDifference(const Rgb& a, const Rgb& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
 void ReportQuality(benchmark::State& state, const Rgb& source, const Rgb& result) {
     state.counters["psnr_dB"] = Psnr(source, result);
     state.counters["ssim"] = LumaSsim(source, result);
@@ -339,32 +379,13 @@ MagickWand* StandardPaletteWand() {
     return wand;
 }
 
-// ---- The benchmarks --------------------------------------------------------------------
+// ---- Each side's result, made once before timing -----------------------------------------
 
-const char* const kPictureNames[] = {"gradients", "shapes_text", "texture"};
-
-void LabelPicture(benchmark::State& state) { state.SetLabel(kPictureNames[state.range(0)]); }
-
-void Dither(benchmark::State& state, unsigned mode) {
-    const Picture& picture = ThePicture(static_cast<int>(state.range(0)));
-    LabelPicture(state);
-    {
-        DibPtr result(SteinbergDither(picture.dib.get(), mode, nullptr, nullptr, nullptr));
-        if (!result) {
-            state.SkipWithError("SteinbergDither gave no picture");
-            return;
-        }
-        ReportQuality(state, picture.rgb, FromIndexed(result.get()));
-    }
-    for (auto _ : state) {
-        BITMAPINFOHEADER* result = SteinbergDither(picture.dib.get(), mode, nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(result);
-        DibFree(result);
-    }
+// The engine's reduction in `mode`, as top-down RGB; empty when it failed.
+Rgb EngineResult(const Picture& picture, unsigned mode) {
+    DibPtr result(SteinbergDither(picture.dib.get(), mode, nullptr, nullptr, nullptr));
+    return result ? FromIndexed(result.get()) : Rgb{};
 }
-
-void BM_OptimiseDither_Engine(benchmark::State& state) { Dither(state, 3); }
-BENCHMARK(BM_OptimiseDither_Engine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Quantises and remaps with dithering 1.0; the palette and the indices into
 // `indices`; false when a step fails.
@@ -385,15 +406,10 @@ bool Imagequant(const Picture& picture, std::vector<std::uint8_t>& indices, liq_
     return done;
 }
 
-void BM_OptimiseDither_Imagequant(benchmark::State& state) {
-    const Picture& picture = ThePicture(static_cast<int>(state.range(0)));
-    LabelPicture(state);
+Rgb ImagequantResult(const Picture& picture) {
     std::vector<std::uint8_t> indices(static_cast<size_t>(kWidth) * kHeight);
     liq_palette palette{};
-    if (!Imagequant(picture, indices, palette)) {
-        state.SkipWithError("libimagequant failed");
-        return;
-    }
+    if (!Imagequant(picture, indices, palette)) return {};
     Rgb rgb(3 * indices.size());
     for (size_t i = 0; i < indices.size(); ++i) {
         const liq_color& c = palette.entries[indices[i]];
@@ -401,7 +417,131 @@ void BM_OptimiseDither_Imagequant(benchmark::State& state) {
         rgb[3 * i + 1] = c.g;
         rgb[3 * i + 2] = c.b;
     }
-    ReportQuality(state, picture.rgb, rgb);
+    return rgb;
+}
+
+using MagickOperation = MagickBooleanType (*)(MagickWand*);
+
+// `operation` on a copy of the picture's wand; empty when it failed.
+Rgb MagickResult(const Picture& picture, MagickOperation operation) {
+    MagickWand* wand = CloneMagickWand(picture.wand);
+    const Rgb rgb = operation(wand) == MagickTrue ? MagickPixels(wand) : Rgb{};
+    DestroyMagickWand(wand);
+    return rgb;
+}
+
+// ImageMagick 6 quantises in the pictures' own RGB space under the name
+// sRGBColorspace; its RGBColorspace is linear light, and the result stays in
+// linear values (about 12 dB against the source).
+//
+// The wand's quantisation with dithering on: ImageMagick 6 diffuses the
+// error along a Riemersma curve there, another algorithm than the engine's.
+MagickBooleanType MagickRiemersma(MagickWand* wand) {
+    return MagickQuantizeImage(wand, kColours, sRGBColorspace, 0, MagickTrue, MagickFalse);
+}
+
+// The same quantisation with Floyd-Steinberg diffusion, the engine's kind.
+MagickBooleanType MagickFloydSteinberg(MagickWand* wand) {
+    QuantizeInfo info;
+    GetQuantizeInfo(&info);
+    info.number_colors = kColours;
+    info.colorspace = sRGBColorspace;
+    info.dither = MagickTrue;
+    info.dither_method = FloydSteinbergDitherMethod;
+    return QuantizeImage(&info, GetImageFromMagickWand(wand));
+}
+
+// Remapping to the standard palette with Floyd-Steinberg diffusion.
+MagickBooleanType MagickRemapStandard(MagickWand* wand) {
+    return MagickRemapImage(wand, StandardPaletteWand(), FloydSteinbergDitherMethod);
+}
+
+// ---- The same work ------------------------------------------------------------------
+
+const char* const kPictureNames[] = {"gradients", "shapes_text", "texture"};
+
+// How close the engine's result and a peer's must lie.  Each side diffuses
+// its error its own way (and with an optimised palette, over a palette of
+// its own), so single pixels differ by the dithering's noise: up to 133 and
+// 18 to 38 dB PSNR on these pictures.  What must agree is the picture under
+// the noise: the means over 4 x 4 blocks.  There the pairs measure a largest
+// difference of 8 to 18 and a PSNR of 38 to 50 dB; a picture shifted, turned,
+// with channels swapped or a patch lost falls far outside.
+struct Tolerance {
+    int mostMeanDifference;  // largest difference of a block mean's channel
+    double leastMeanPsnr;    // PSNR of the block means, in dB
+};
+// Two optimised palettes (measured 44 to 50 dB).
+constexpr Tolerance kOptimised{24, 40.0};
+// The same standard palette, whose colours lie 51 apart per channel: the
+// noise is coarser (measured 38 to 39 dB).
+constexpr Tolerance kStandard{24, 35.0};
+
+// True when the engine's result and the peer's lie within the tolerance;
+// the block means' and the pixels' PSNR and largest difference become
+// counters.  Otherwise (or when a side made no result) the benchmark stops
+// with them.
+bool SameWork(benchmark::State& state, const Rgb& engine, const Rgb& peer, const char* peerName,
+              const Tolerance& tolerance) {
+    const char* pictureName = kPictureNames[state.range(0)];
+    if (engine.empty() || peer.empty()) {
+        benchsupport::StopOnMismatch(
+            state, std::string(pictureName) + ": " + (engine.empty() ? "the engine" : peerName) + " made no picture");
+        return false;
+    }
+    const Rgb engineMeans = BlockMeans(engine), peerMeans = BlockMeans(peer);
+    const double meanPsnr = Psnr(engineMeans, peerMeans);
+    const int meanMost = MaxDifference(engineMeans, peerMeans);
+    state.counters["pair_mean_psnr_dB"] = meanPsnr;
+    state.counters["pair_mean_maxdiff"] = meanMost;
+    state.counters["pair_psnr_dB"] = Psnr(engine, peer);
+    state.counters["pair_maxdiff"] = MaxDifference(engine, peer);
+    if (meanPsnr >= tolerance.leastMeanPsnr && meanMost <= tolerance.mostMeanDifference) return true;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%s: the 4 x 4 block means of the engine's result and %s's lie %.2f dB apart with a largest "
+                  "difference of %d (allowed: at least %.1f dB, at most %d)",
+                  pictureName, peerName, meanPsnr, meanMost, tolerance.leastMeanPsnr, tolerance.mostMeanDifference);
+    benchsupport::StopOnMismatch(state, text);
+    return false;
+}
+
+// ---- The benchmarks --------------------------------------------------------------------
+
+void LabelPicture(benchmark::State& state) { state.SetLabel(kPictureNames[state.range(0)]); }
+
+const Picture& BenchPicture(benchmark::State& state) {
+    LabelPicture(state);
+    return ThePicture(static_cast<int>(state.range(0)));
+}
+
+// The engine's reduction in `mode`, checked against the closest peer's.
+void Dither(benchmark::State& state, unsigned mode) {
+    const Picture& picture = BenchPicture(state);
+    const Rgb engine = EngineResult(picture, mode);
+    const bool optimised = mode == 3;
+    if (!SameWork(state, engine, MagickResult(picture, optimised ? MagickFloydSteinberg : MagickRemapStandard),
+                  optimised ? "ImageMagick's Floyd-Steinberg" : "ImageMagick's remap",
+                  optimised ? kOptimised : kStandard))
+        return;
+    ReportQuality(state, picture.rgb, engine);
+    for (auto _ : state) {
+        BITMAPINFOHEADER* result = SteinbergDither(picture.dib.get(), mode, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(result);
+        DibFree(result);
+    }
+}
+
+void BM_OptimiseDither_Engine(benchmark::State& state) { Dither(state, 3); }
+BENCHMARK(BM_OptimiseDither_Engine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_OptimiseDither_Imagequant(benchmark::State& state) {
+    const Picture& picture = BenchPicture(state);
+    const Rgb peer = ImagequantResult(picture);
+    if (!SameWork(state, EngineResult(picture, 3), peer, "libimagequant", kOptimised)) return;
+    ReportQuality(state, picture.rgb, peer);
+    std::vector<std::uint8_t> indices(static_cast<size_t>(kWidth) * kHeight);
+    liq_palette palette{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(Imagequant(picture, indices, palette));
     }
@@ -409,21 +549,14 @@ void BM_OptimiseDither_Imagequant(benchmark::State& state) {
 BENCHMARK(BM_OptimiseDither_Imagequant)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Times `operation` on a fresh copy of the picture's wand per iteration
-// (copying and freeing not timed), after measuring one result's quality.
-template <class Operation>
-void TimeMagick(benchmark::State& state, Operation operation) {
-    const Picture& picture = ThePicture(static_cast<int>(state.range(0)));
-    LabelPicture(state);
-    {
-        MagickWand* wand = CloneMagickWand(picture.wand);
-        const bool done = operation(wand) == MagickTrue;
-        if (done) ReportQuality(state, picture.rgb, MagickPixels(wand));
-        DestroyMagickWand(wand);
-        if (!done) {
-            state.SkipWithError("ImageMagick failed");
-            return;
-        }
-    }
+// (copying and freeing not timed), after checking its result against the
+// engine's in `mode` and measuring its quality.
+void TimeMagick(benchmark::State& state, MagickOperation operation, const char* name, unsigned mode,
+                const Tolerance& tolerance) {
+    const Picture& picture = BenchPicture(state);
+    const Rgb peer = MagickResult(picture, operation);
+    if (!SameWork(state, EngineResult(picture, mode), peer, name, tolerance)) return;
+    ReportQuality(state, picture.rgb, peer);
     for (auto _ : state) {
         state.PauseTiming();
         MagickWand* wand = CloneMagickWand(picture.wand);
@@ -435,30 +568,13 @@ void TimeMagick(benchmark::State& state, Operation operation) {
     }
 }
 
-// ImageMagick 6 quantises in the pictures' own RGB space under the name
-// sRGBColorspace; its RGBColorspace is linear light, and the result stays in
-// linear values (about 12 dB against the source).
-//
-// The wand's quantisation with dithering on (ImageMagick 6 diffuses the
-// error along a Riemersma curve there).
-void BM_OptimiseDither_MagickWand(benchmark::State& state) {
-    TimeMagick(state, [](MagickWand* wand) {
-        return MagickQuantizeImage(wand, kColours, sRGBColorspace, 0, MagickTrue, MagickFalse);
-    });
+void BM_OptimiseDither_MagickRiemersma(benchmark::State& state) {
+    TimeMagick(state, MagickRiemersma, "ImageMagick's Riemersma", 3, kOptimised);
 }
-BENCHMARK(BM_OptimiseDither_MagickWand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseDither_MagickRiemersma)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The same quantisation with Floyd-Steinberg diffusion, the engine's kind.
 void BM_OptimiseDither_MagickFloydSteinberg(benchmark::State& state) {
-    TimeMagick(state, [](MagickWand* wand) {
-        QuantizeInfo info;
-        GetQuantizeInfo(&info);
-        info.number_colors = kColours;
-        info.colorspace = sRGBColorspace;
-        info.dither = MagickTrue;
-        info.dither_method = FloydSteinbergDitherMethod;
-        return QuantizeImage(&info, GetImageFromMagickWand(wand));
-    });
+    TimeMagick(state, MagickFloydSteinberg, "ImageMagick's Floyd-Steinberg", 3, kOptimised);
 }
 BENCHMARK(BM_OptimiseDither_MagickFloydSteinberg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -466,8 +582,7 @@ void BM_StandardPalette_Engine(benchmark::State& state) { Dither(state, 1); }
 BENCHMARK(BM_StandardPalette_Engine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_StandardPalette_MagickRemap(benchmark::State& state) {
-    MagickWand* palette = StandardPaletteWand();
-    TimeMagick(state, [palette](MagickWand* wand) { return MagickRemapImage(wand, palette, FloydSteinbergDitherMethod); });
+    TimeMagick(state, MagickRemapStandard, "ImageMagick's remap", 1, kStandard);
 }
 BENCHMARK(BM_StandardPalette_MagickRemap)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,10 @@
 // (as an MFC archive tracks every object it reads), the localised strings
 // entered into a multimap by name.
 //
+// Before timing, each archive is loaded once, and the engine's projects
+// from CAR and CAS must hold the same declarations in the same order, with
+// the same names, as the graph Boost loads.
+//
 // Each load is timed alone (`archive_bytes` gives its archive's size); a
 // fourth benchmark loads the three in turn and reports their ratios.
 #include <benchmark/benchmark.h>
@@ -32,6 +36,7 @@
 #include <exception>
 #include <list>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <streambuf>
@@ -42,14 +47,15 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Sources/DObject.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/dialogs/Bubble.h"
 #include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/dialogs/Bubble.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/richtext/TextField.h"
 #include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -149,18 +155,6 @@ Project* Load(Bytes& archive) {
     ar.Close();
     DObject::UseMemoryPool(nullptr);
     return project;
-}
-
-// Whether a loaded project holds every declaration, named as written.
-bool LoadedWhole(Project* project, const std::vector<const std::string*>& names) {
-    if (project == nullptr) return false;
-    const bool counts = project->GetBubbles()->GetCount() == kPerKind &&
-                        project->GetCursors()->GetCount() == kPerKind && project->GetPages()->GetCount() == kPerKind &&
-                        project->GetLocStringListPtr()->size() == static_cast<std::size_t>(kPerKind) &&
-                        project->GetTextFields()->GetCount() == kPerKind;
-    if (!counts) return false;
-    const auto* last = static_cast<DynaPage*>(project->GetPages()->GetTail());
-    return last->IsNamed(names[3 * kPerKind - 1]->c_str()) != 0;
 }
 
 // ---- The peer -----------------------------------------------------------------
@@ -281,17 +275,73 @@ bool LoadedWhole(const Project* project, const std::vector<const std::string*>& 
 
 }  // namespace peer
 
+// ---- The same declarations on both sides ------------------------------------------
+
+// Where a list of the engine's declarations and the peer's differ in length
+// or in a name (the engine's declarations answer only whether they bear a
+// name); empty when they agree.
+template <class Engine>
+std::string ListDifference(const char* kind, CObList* engine, const std::list<peer::Declaration*>& peer) {
+    if (engine->GetCount() != static_cast<int>(peer.size()))
+        return std::string(kind) + ": " + std::to_string(engine->GetCount()) + " loaded by the engine, " +
+               std::to_string(peer.size()) + " by Boost";
+    POSITION at = engine->GetHeadPosition();
+    int index = 0;
+    for (const peer::Declaration* declaration : peer) {
+        if (!static_cast<Engine*>(engine->GetNext(at))->IsNamed(declaration->Name().c_str()))
+            return std::string(kind) + " " + std::to_string(index) + ": Boost's is named \"" + declaration->Name() +
+                   "\", the engine's is not";
+        ++index;
+    }
+    return {};
+}
+
+// Where the engine's loaded project and Boost's differ; empty when they hold
+// the same declarations.
+std::string Difference(Project& engine, const peer::Project& peer) {
+    if (engine.GetName() != peer.name || engine.GetFirstPage() != peer.firstPage)
+        return std::string("project \"") + engine.GetName() + "\" first page \"" + engine.GetFirstPage() +
+               "\" against Boost's \"" + peer.name + "\", \"" + peer.firstPage + "\"";
+    std::string difference = ListDifference<Bubble>("bubble", engine.GetBubbles(), peer.bubbles);
+    if (difference.empty()) difference = ListDifference<DynaCursor>("cursor", engine.GetCursors(), peer.cursors);
+    if (difference.empty()) difference = ListDifference<DynaPage>("page", engine.GetPages(), peer.pages);
+    if (difference.empty())
+        difference = ListDifference<TextField>("text field", engine.GetTextFields(), peer.textFields);
+    if (!difference.empty()) return difference;
+    const auto& strings = *engine.GetLocStringListPtr();
+    if (strings.size() != peer.locStrings.size())
+        return "localised strings: " + std::to_string(strings.size()) + " loaded by the engine, " +
+               std::to_string(peer.locStrings.size()) + " by Boost";
+    auto theirs = peer.locStrings.begin();
+    for (const auto& [name, string] : strings) {
+        if (name != theirs->first || !string->IsNamed(theirs->second->Name().c_str()))
+            return "localised string \"" + name + "\" where Boost has \"" + theirs->first + "\"";
+        ++theirs;
+    }
+    return {};
+}
+
 // ---- The archives, written once -------------------------------------------------
 
 struct Archives {
     Bytes car;
     Bytes cas;
     std::string boost;
-    std::string error;  // why the archives could not be made or read back
+    std::string difference;  // why the archives could not be made, or how their loads differ
 
     Archives() {
         const std::vector<std::string> distinct = DistinctNames();
         const std::vector<const std::string*> names = DrawnNames(distinct);
+        std::unique_ptr<peer::Project> peerLoaded;
+        try {
+            const std::unique_ptr<peer::Project> graph(peer::Build(names));
+            boost = peer::Save(graph.get());
+            peerLoaded.reset(peer::Load(boost));
+            if (!peer::LoadedWhole(peerLoaded.get(), names)) difference = "Boost archive read back incomplete";
+        } catch (std::exception& e) {
+            difference = std::string("Boost archive failed: ") + e.what();
+        }
+        if (!difference.empty()) return;
         try {
             Project* project = BuildProject(names);
             try {
@@ -304,25 +354,17 @@ struct Archives {
             DeleteProject(project);
             for (Bytes* archive : {&car, &cas}) {
                 Project* loaded = Load(*archive);
-                const bool whole = LoadedWhole(loaded, names);
+                difference = loaded != nullptr ? Difference(*loaded, *peerLoaded) : "nothing loaded";
                 DeleteProject(loaded);
-                if (!whole)
-                    error = archive == &car ? "CAR archive read back incomplete" : "CAS archive read back incomplete";
+                if (!difference.empty()) {
+                    difference = (archive == &car ? "CAR: " : "CAS: ") + difference;
+                    return;
+                }
             }
         } catch (CArchiveException& e) {
-            error = "engine archive failed: CArchiveException " + std::to_string(e.m_cause);
+            difference = "engine archive failed: CArchiveException " + std::to_string(e.m_cause);
         } catch (CException& e) {
-            error = std::string("engine archive failed: ") + e.GetRuntimeClass()->m_lpszClassName;
-        }
-        try {
-            const peer::Project* graph = peer::Build(names);
-            boost = peer::Save(graph);
-            delete graph;
-            const peer::Project* loaded = peer::Load(boost);
-            if (!peer::LoadedWhole(loaded, names)) error = "Boost archive read back incomplete";
-            delete loaded;
-        } catch (std::exception& e) {
-            error = std::string("Boost archive failed: ") + e.what();
+            difference = std::string("engine archive failed: ") + e.GetRuntimeClass()->m_lpszClassName;
         }
     }
 };
@@ -353,10 +395,11 @@ double TimedPeerLoad(const std::string& archive) {
     return elapsed.count();
 }
 
-// Skips the benchmark when the archives could not be made.
+// Stops the benchmark when the archives could not be made or the loads
+// differ.
 bool Ready(benchmark::State& state) {
-    if (TheArchives().error.empty()) return true;
-    state.SkipWithError(TheArchives().error.c_str());
+    if (TheArchives().difference.empty()) return true;
+    benchsupport::StopOnMismatch(state, TheArchives().difference);
     return false;
 }
 

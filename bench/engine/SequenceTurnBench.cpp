@@ -7,6 +7,9 @@
 // against the same steps held in a std::vector (a picture or a weighted
 // choice of two, and a duration), walked by an index per object.
 //
+// Before timing, both walk the same turns from the same random seed and
+// must show the same picture on every object at every turn.
+//
 // Counter: "xVector" is the node sequences' turn over the vector's turn,
 // both timed in the same process one after the other (above 1: slower).
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/kernel/Random.h"
@@ -25,6 +29,7 @@
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -32,6 +37,8 @@ constexpr int kSequences = 10000;
 constexpr LONG kPictureMs = 10;
 constexpr DWORD kTurnMs = 16;
 constexpr int kComparedTurns = 200;
+constexpr int kCheckedTurns = 50;
+constexpr unsigned kSeed = 1;
 
 struct Pictures {
     std::vector<std::unique_ptr<ObjectPicture>> shown;
@@ -40,7 +47,17 @@ struct Pictures {
             shown.push_back(std::make_unique<ObjectPicture>(nullptr, name, nullptr, nullptr));
     }
     ObjectPicture* operator[](int i) const { return shown[i].get(); }
+    // "p0" to "p3", or "none".
+    std::string Name(const Picture* picture) const {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (picture == shown[i].get()) return "p" + std::to_string(i);
+        }
+        return "none";
+    }
 };
+
+// A turn's sink that only keeps the picture from being optimised away.
+void Keep(std::size_t, Picture* shown) { benchmark::DoNotOptimize(shown); }
 
 // The objects and their node sequences.
 class NodeScene {
@@ -75,10 +92,13 @@ public:
     NodeScene(const NodeScene&) = delete;
     NodeScene& operator=(const NodeScene&) = delete;
 
-    void Turn() {
+    // Hands each object's picture of the turn to `sink` with its index.
+    template <class Sink>
+    void Turn(Sink sink) {
         now_ += kTurnMs;
-        for (NodeSequence* sequence : sequences_) benchmark::DoNotOptimize(sequence->PicAt(now_, 0));
+        for (std::size_t i = 0; i < sequences_.size(); ++i) sink(i, sequences_[i]->PicAt(now_, 0));
     }
+    void Turn() { Turn(Keep); }
 
 private:
     FrameCtrl frames_;
@@ -97,9 +117,11 @@ public:
         Turn();
     }
 
-    void Turn() {
+    template <class Sink>
+    void Turn(Sink sink) {
         now_ += kTurnMs;
-        for (Walker& walker : walkers_) {
+        for (std::size_t i = 0; i < walkers_.size(); ++i) {
+            Walker& walker = walkers_[i];
             while (static_cast<int32_t>(now_ - walker.next) > 0) {
                 walker.index = walker.index + 1 == steps_.size() ? 0 : walker.index + 1;
                 const Step& step = steps_[walker.index];
@@ -107,9 +129,10 @@ public:
                 walker.shown = step.choice && platform::crt::rand() % 4 != 0 ? step.pictures[1] : step.pictures[0];
                 walker.next += kPictureMs;
             }
-            benchmark::DoNotOptimize(walker.shown);
+            sink(i, walker.shown);
         }
     }
+    void Turn() { Turn(Keep); }
 
 private:
     struct Step {
@@ -126,6 +149,33 @@ private:
     DWORD now_ = 0;
 };
 
+// Each object's picture at each of the checked turns, from the seed.
+template <class Scene>
+std::vector<Picture*> Walk(const Pictures& pictures) {
+    platform::crt::srand(kSeed);
+    Scene scene(pictures);
+    std::vector<Picture*> shown(static_cast<std::size_t>(kCheckedTurns) * kSequences);
+    for (int turn = 0; turn < kCheckedTurns; ++turn) {
+        scene.Turn(
+            [&](std::size_t i, Picture* picture) { shown[static_cast<std::size_t>(turn) * kSequences + i] = picture; });
+    }
+    return shown;
+}
+
+// True when the node sequences and the vector show the same pictures;
+// otherwise the benchmark stops with the first that differs.
+bool SameWalks(benchmark::State& state, const Pictures& pictures) {
+    const std::vector<Picture*> nodes = Walk<NodeScene>(pictures), vector = Walk<VectorScene>(pictures);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i] == vector[i]) continue;
+        benchsupport::StopOnMismatch(state, "turn " + std::to_string(i / kSequences) + ", object " +
+                                                std::to_string(i % kSequences) + ": the node sequence shows " +
+                                                pictures.Name(nodes[i]) + ", the vector " + pictures.Name(vector[i]));
+        return false;
+    }
+    return true;
+}
+
 template <class Scene>
 double SecondsPerTurn(Scene& scene) {
     const auto start = std::chrono::steady_clock::now();
@@ -135,6 +185,7 @@ double SecondsPerTurn(Scene& scene) {
 
 void BM_NodeSequenceTurn(benchmark::State& state) {
     const Pictures pictures;
+    if (!SameWalks(state, pictures)) return;
     NodeScene scene(pictures);
     for (auto _ : state) {
         scene.Turn();
@@ -149,6 +200,7 @@ BENCHMARK(BM_NodeSequenceTurn)->Unit(benchmark::kMicrosecond);
 
 void BM_VectorTurn(benchmark::State& state) {
     const Pictures pictures;
+    if (!SameWalks(state, pictures)) return;
     VectorScene scene(pictures);
     for (auto _ : state) {
         scene.Turn();

@@ -8,6 +8,9 @@
 //    into it: the first end, the middle piece repeated over the middle, the
 //    last end (once for the thumb, three times for the multi-button).
 //
+// Before timing, the thumb and the button's three state pictures must
+// equal pixman's image byte for byte, and be opaque throughout.
+//
 // Counter "xPixman": the composition's time over pixman's on the same
 // pieces, both timed in the same process one after the other (above 1:
 // slower).
@@ -17,19 +20,23 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Sources/DObject.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/buttons/CommonObjectMultiButton.h"
 #include "VodororDLL/widgets/scroll/CommonObjectScroller.h"
+#include "bench/support/ScreenBenchPage.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -129,6 +136,10 @@ public:
         pixman_image_composite32(PIXMAN_OP_OVER, images_[2], nullptr, target_, 0, 0, 0, 0, kLength - kEnd, 0, kEnd,
                                  kThickness);
     }
+    // The target's pixel in row y from the top: blue, green, red.
+    const unsigned char* Pixel(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(targetBits_.data()) + y * kTargetStride + x * 3;
+    }
 
 private:
     static constexpr int kTargetStride = ((kLength * 3 + 3) / 4) * 4;
@@ -137,6 +148,54 @@ private:
     std::vector<uint32_t> targetBits_ = std::vector<uint32_t>(kTargetStride * kThickness / 4);
     pixman_image_t* target_ = nullptr;
 };
+
+// What differs between a composed picture and pixman's image; empty when
+// they are the same size, the same pixels, and the picture opaque.
+std::string Difference(const char* what, const Picture* composed, const PixmanPieces& pixman) {
+    const auto* picture = dynamic_cast<const PDibPicture*>(composed);
+    if (picture == nullptr) return std::string(what) + ": no picture";
+    if (picture->GetXSize() != kLength || picture->GetYSize() != kThickness)
+        return std::string(what) + " is " + std::to_string(picture->GetXSize()) + " x " +
+               std::to_string(picture->GetYSize()) + ", pixman's " + std::to_string(kLength) + " x " +
+               std::to_string(kThickness);
+    for (int y = 0; y < kThickness; ++y) {
+        for (int x = 0; x < kLength; ++x) {
+            const unsigned char* ours = picture->GetDataRow(kThickness - 1 - y, x);
+            const unsigned char* theirs = pixman.Pixel(x, y);
+            const unsigned char mask = *picture->GetMaskRow(kThickness - 1 - y, x);
+            if (ours[0] == theirs[0] && ours[1] == theirs[1] && ours[2] == theirs[2] && mask == 0) continue;
+            const auto bgr = [](const unsigned char* p) {
+                return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+            };
+            return std::string(what) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                   ") from the top: " + bgr(ours) + " mask " + std::to_string(mask) + ", pixman's " + bgr(theirs) +
+                   " (blue, green, red)";
+        }
+    }
+    return {};
+}
+
+// True when the thumb and the multi-button's three states, each composed
+// once, equal pixman's composition; otherwise the benchmark stops with the
+// first difference.
+bool SameComposition(benchmark::State& state) {
+    Scene scene;
+    CommonObjectScroller thumb(scene.manager.get(), true, false, WyString("thumb"), 0, "first", "middle", "last", 0);
+    CommonObjectMultiButton button(scene.manager.get(), true, WyString("multi"), 0, "first", "middle", "last", "first",
+                                   "middle", "last", "first", "middle", "last", false, false);
+    thumb.SetScrollerWidth(kLength);
+    button.SetWidth(kLength);
+    PixmanPieces pixman(scene);
+    pixman.Compose();
+    ActiveObject* object = thumb.GetActiveObject();
+    std::string difference =
+        Difference("the thumb", object && object->GetSequence() ? object->GetSequence()->PicAt(0, 0) : nullptr, pixman);
+    for (int i = 0; i < 3 && difference.empty(); ++i)
+        difference = Difference(("the button's state " + std::to_string(i)).c_str(), button.GetStatePicture(i), pixman);
+    if (difference.empty()) return true;
+    benchsupport::StopOnMismatch(state, difference);
+    return false;
+}
 
 constexpr int kCompared = 2000;
 
@@ -148,6 +207,7 @@ double SecondsPer(Fn fn) {
 }
 
 void ThumbCompose(benchmark::State& state) {
+    if (!SameComposition(state)) return;
     Scene scene;
     CommonObjectScroller thumb(scene.manager.get(), true, false, WyString("thumb"), 0, "first", "middle", "last", 0);
     for (auto _ : state) benchmark::DoNotOptimize(thumb.SetScrollerWidth(kLength));
@@ -159,6 +219,7 @@ void ThumbCompose(benchmark::State& state) {
 BENCHMARK(ThumbCompose);
 
 void MultiButtonCompose(benchmark::State& state) {
+    if (!SameComposition(state)) return;
     Scene scene;
     CommonObjectMultiButton button(scene.manager.get(), true, WyString("multi"), 0, "first", "middle", "last", "first",
                                    "middle", "last", "first", "middle", "last", false, false);
@@ -174,6 +235,7 @@ void MultiButtonCompose(benchmark::State& state) {
 BENCHMARK(MultiButtonCompose);
 
 void PixmanCompose(benchmark::State& state) {
+    if (!SameComposition(state)) return;
     Scene scene;
     PixmanPieces pixman(scene);
     for (auto _ : state) pixman.Compose();

@@ -8,6 +8,8 @@
 // first, the function looked up by name and called on the page.  The value
 // function answers -1, so no call makes the run wait.  The peer: a Lua chunk
 // that calls a registered C function with the same parameter 10^6 times.
+// Before timing, each side runs one round and both must have called the
+// function 10^6 times with the parameter 7.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +25,7 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/commands/DynaCallCommands.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -75,23 +78,26 @@ Registry& TheRegistry() {
 
 PageListNode* BenchPage::GetPageListNode() { return &TheRegistry().records[0]; }
 
-void BM_ScriptValueCalls(benchmark::State& state) {
-    BenchPage page;
-    DynaSeq sequence;
-    for (int i = 0; i < kCommands; ++i) {
-        auto* call = new DynaCall("Value");
-        call->SetCallParm(new SimpString("7"));
-        sequence.AddCom(call);
+// The page and its sequence of 1,000 calls.
+class ScriptCalls {
+public:
+    ScriptCalls() {
+        for (int i = 0; i < kCommands; ++i) {
+            auto* call = new DynaCall("Value");
+            call->SetCallParm(new SimpString("7"));
+            sequence_.AddCom(call);
+        }
     }
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) sequence.Execute(&page, nullptr, DynaSeq::kPage);
+    // 10^6 calls.
+    void Round() {
+        for (int run = 0; run < kRuns; ++run) sequence_.Execute(&page_, nullptr, DynaSeq::kPage);
     }
-    if (page.calls != 7L * kCommands * kRuns * static_cast<long>(state.iterations())) {
-        state.SkipWithError("calls missing");
-    }
-    state.SetItemsProcessed(state.iterations() * kCommands * kRuns);
-}
-BENCHMARK(BM_ScriptValueCalls)->Unit(benchmark::kMillisecond);
+    long Sum() const { return page_.calls; }
+
+private:
+    BenchPage page_;
+    DynaSeq sequence_;
+};
 
 long g_luaCalls = 0;
 
@@ -101,21 +107,63 @@ int LuaValue(lua_State* lua) {
     return 1;
 }
 
+// A Lua state with Value registered and the chunk of 10^6 calls loaded.
+class LuaCalls {
+public:
+    LuaCalls() {
+        luaL_openlibs(lua_.get());
+        lua_register(lua_.get(), "Value", &LuaValue);
+        if (luaL_loadstring(lua_.get(), "for i = 1, 1000000 do Value(\"7\") end") == LUA_OK)
+            chunk_ = luaL_ref(lua_.get(), LUA_REGISTRYINDEX);
+        g_luaCalls = 0;
+    }
+    bool Loaded() const { return chunk_ != LUA_NOREF; }
+    // 10^6 calls; false when the chunk fails.
+    bool Round() {
+        lua_rawgeti(lua_.get(), LUA_REGISTRYINDEX, chunk_);
+        return lua_pcall(lua_.get(), 0, 0, 0) == LUA_OK;
+    }
+    long Sum() const { return g_luaCalls; }
+
+private:
+    std::unique_ptr<lua_State, void (*)(lua_State*)> lua_{luaL_newstate(), &lua_close};
+    int chunk_ = LUA_NOREF;
+};
+
+// True when one round on each side sums the same parameters over the same
+// number of calls (7 x 10^6); otherwise the benchmark stops with both sums.
+bool SameCalls(benchmark::State& state) {
+    ScriptCalls script;
+    script.Round();
+    LuaCalls lua;
+    const bool ran = lua.Loaded() && lua.Round();
+    const long expected = 7L * kCommands * kRuns;
+    if (ran && script.Sum() == expected && lua.Sum() == expected) return true;
+    benchsupport::StopOnMismatch(state, "one round's parameters sum to " + std::to_string(script.Sum()) +
+                                            " in the script, " +
+                                            (ran ? std::to_string(lua.Sum()) : "nothing (the chunk failed)") +
+                                            " in Lua; expected " + std::to_string(expected));
+    return false;
+}
+
+void BM_ScriptValueCalls(benchmark::State& state) {
+    if (!SameCalls(state)) return;
+    ScriptCalls script;
+    for (auto _ : state) script.Round();
+    if (script.Sum() != 7L * kCommands * kRuns * static_cast<long>(state.iterations())) {
+        state.SkipWithError("calls missing");
+    }
+    state.SetItemsProcessed(state.iterations() * kCommands * kRuns);
+}
+BENCHMARK(BM_ScriptValueCalls)->Unit(benchmark::kMillisecond);
+
 void BM_LuaCFunctionCalls(benchmark::State& state) {
-    std::unique_ptr<lua_State, void (*)(lua_State*)> lua(luaL_newstate(), &lua_close);
-    luaL_openlibs(lua.get());
-    lua_register(lua.get(), "Value", &LuaValue);
-    if (luaL_loadstring(lua.get(), "for i = 1, 1000000 do Value(\"7\") end") != LUA_OK) {
-        state.SkipWithError("chunk does not load");
-        return;
-    }
-    const int chunk = luaL_ref(lua.get(), LUA_REGISTRYINDEX);
-    g_luaCalls = 0;
+    if (!SameCalls(state)) return;
+    LuaCalls lua;
     for (auto _ : state) {
-        lua_rawgeti(lua.get(), LUA_REGISTRYINDEX, chunk);
-        if (lua_pcall(lua.get(), 0, 0, 0) != LUA_OK) state.SkipWithError("chunk failed");
+        if (!lua.Round()) state.SkipWithError("chunk failed");
     }
-    if (g_luaCalls != 7L * 1000000 * static_cast<long>(state.iterations())) state.SkipWithError("calls missing");
+    if (lua.Sum() != 7L * 1000000 * static_cast<long>(state.iterations())) state.SkipWithError("calls missing");
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_LuaCFunctionCalls)->Unit(benchmark::kMillisecond);
