@@ -8,6 +8,10 @@
 // compositing the same pieces into each (left end, the middle repeated over
 // the middle, right end).
 //
+// Before timing, both benchmarks compose the parts on both sides once and
+// stop with an error unless every part is the same picture, bytes equal
+// (both copy the same opaque pieces), and ours is opaque throughout.
+//
 // Counter "xPixman": CalcPics' time over pixman's on the same pieces, both
 // timed in the same process one after the other (above 1: slower).
 #include <benchmark/benchmark.h>
@@ -28,6 +32,7 @@
 #include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/menus/CommonObjectContext.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "bench/support/PictureCompare.h"
 
 namespace {
 
@@ -157,6 +162,11 @@ public:
         }
     }
 
+    // Row y of the part's picture, counted from the top.
+    const unsigned char* Row(int part, int y) const {
+        return reinterpret_cast<const unsigned char*>(targetBits_[part].data()) + y * kTargetStride;
+    }
+
 private:
     static constexpr int kTargetStride = ((kWidth * 3 + 3) / 4) * 4;
     std::vector<std::vector<uint32_t>> bits_;
@@ -164,6 +174,41 @@ private:
     std::vector<pixman_image_t*> pieces_;
     std::vector<pixman_image_t*> targets_;
 };
+
+// True when CalcPics and pixman compose the same six parts; otherwise the
+// benchmark stops with the first part that differs.
+bool SameParts(benchmark::State& state, const Scene& scene) {
+    scene.menu->CalcPics();
+    PixmanParts pixman(scene);
+    pixman.Compose();
+    for (int part = 0; part < 6; ++part) {
+        const int height = kHeights[part];
+        const std::string name = "part " + std::to_string(part);
+        const PDibPicture* ours = scene.menu->GetPartPicture(part);
+        if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
+            benchsupport::StopOnMismatch(state, name + " is " + (ours == nullptr ? std::string("missing") : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) + ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
+            return false;
+        }
+        const auto oursAt = [ours, height](int x, int y) {
+            const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
+            return benchsupport::Colour{p[0], p[1], p[2]};
+        };
+        const auto peerAt = [&pixman, part](int x, int y) {
+            const unsigned char* p = pixman.Row(part, y) + 3 * x;
+            return benchsupport::Colour{p[0], p[1], p[2]};
+        };
+        if (!benchsupport::SamePicture(state, name, kWidth, height, oursAt, peerAt)) return false;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (*ours->GetMaskRow(height - 1 - y, x) != 0) {
+                    benchsupport::StopOnMismatch(state, name + " is not opaque at (" + std::to_string(x) + ", " + std::to_string(y) + ") from the top, pixman's is");
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 
 constexpr int kCompared = 1000;
 
@@ -181,6 +226,7 @@ void ContextMenuCalcPics(benchmark::State& state) {
         state.SkipWithError("the line width is not 400");
         return;
     }
+    if (!SameParts(state, scene)) return;
     for (auto _ : state) menu->CalcPics();
     PixmanParts pixman(scene);
     const double own = SecondsPer([menu] { menu->CalcPics(); });
@@ -191,6 +237,7 @@ BENCHMARK(ContextMenuCalcPics);
 
 void PixmanMenuParts(benchmark::State& state) {
     Scene scene;
+    if (!SameParts(state, scene)) return;
     PixmanParts pixman(scene);
     for (auto _ : state) pixman.Compose();
 }
