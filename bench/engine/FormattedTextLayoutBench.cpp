@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -127,21 +128,19 @@ std::vector<std::pair<size_t, size_t>> Paragraphs(const std::string& text) {
     return paragraphs;
 }
 
-// Where Pango's line ends its last word (trailing spaces left out), in
-// quarter pixels.
-int PangoWordEnd(PangoLayoutLine* line, const char* text) {
+// Where Pango's line ends its last word (trailing spaces left out): the
+// character index.
+int PangoWordEnd(const PangoLayoutLine* line, const char* text) {
     int end = line->start_index + line->length;
     while (end > line->start_index && text[end - 1] == ' ') --end;
-    int x = 0;
-    pango_layout_line_index_to_x(line, end, 0, &x);
-    return x * 4 / PANGO_SCALE;
+    return end;
 }
 
 // Empty when our layout of the paragraph and Pango's (the layout holding
 // the paragraph's `length` characters at `text`) break it into lines at the
-// same characters and end each line's last word at the same place within
-// kMostEndDifference, up to a line whose break the tolerance explains; else
-// the first line that differs.
+// same characters and place the end of each line's last word at the same x
+// within kMostEndDifference, up to a line whose break the tolerance
+// explains; else the first line that differs.
 std::string ParagraphDifference(int par, const FormattedTextPicture::Absatz& ours, PangoLayout* layout,
                                 const char* text, int length) {
     const std::string where = "paragraph " + std::to_string(par) + " ";
@@ -155,21 +154,30 @@ std::string ParagraphDifference(int par, const FormattedTextPicture::Absatz& our
             return where + line + "starts at character " + std::to_string(our.first) + ", Pango's at " +
                    std::to_string(peer[k]->start_index);
         }
-        const int peerEnd = PangoWordEnd(peer[k], text);
+        // Both place the characters the shorter of the two lines holds.
+        const int ourEnd = our.last + 1 - our.trailingSpaces, peerEnd = PangoWordEnd(peer[k], text);
+        const int end = std::min(ourEnd, peerEnd);
+        int x = 0;
+        pango_layout_line_index_to_x(peer[k], end, 0, &x);
+        const int peerX = x * 4 / PANGO_SCALE, ourX = our.positions[static_cast<size_t>(end - our.first)];
+        if (std::abs(ourX - peerX) > kMostEndDifference) {
+            return where + line + "places character " + std::to_string(end) + " at " + std::to_string(ourX) +
+                   " quarter pixels, Pango at " + std::to_string(peerX);
+        }
         const int ourNext = k + 1 < ours.lines.size() ? ours.lines[k + 1].first : length;
         const int peerNext = peer[k]->start_index + peer[k]->length;
         if (ourNext != peerNext) {
             // The side that kept the word the other wrapped ends it within
             // the tolerance of the width.
-            const int keeperEnd = ourNext > peerNext ? our.width : peerEnd;
-            if (keeperEnd > kLimit - kMostEndDifference) return {};
-            return where + line + "ends before character " + std::to_string(ourNext) + " at " +
-                   std::to_string(our.width) + " quarter pixels, Pango's before " + std::to_string(peerNext) +
-                   " at " + std::to_string(peerEnd);
-        }
-        if (std::abs(our.width - peerEnd) > kMostEndDifference) {
-            return where + line + "ends its last word at " + std::to_string(our.width) + " quarter pixels, Pango's at " +
-                   std::to_string(peerEnd);
+            int keeperX = our.positions[static_cast<size_t>(ourEnd - our.first)];
+            if (peerNext > ourNext) {
+                pango_layout_line_index_to_x(peer[k], peerEnd, 0, &x);
+                keeperX = x * 4 / PANGO_SCALE;
+            }
+            if (keeperX > kLimit - kMostEndDifference) return {};
+            return where + line + "ends before character " + std::to_string(ourNext) + ", Pango's before " +
+                   std::to_string(peerNext) + "; the longer ends its last word at " + std::to_string(keeperX) +
+                   " quarter pixels";
         }
     }
     if (ours.lines.size() != peer.size()) {
