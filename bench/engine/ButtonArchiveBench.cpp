@@ -27,12 +27,12 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
-#include "bench/support/BoostArchive.h"
 #include <boost/serialization/array.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include "bench/support/BoostArchive.h"
 
 #include <algorithm>
 #include <array>
@@ -53,8 +53,8 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/commands/DynaCallCommands.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/commands/DynaWaitCommands.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "bench/support/SummaryCompare.h"
 #include "bench/support/WorkMismatch.h"
 
@@ -151,13 +151,12 @@ bool LoadedWhole(const Declarations& declarations) {
 
 // A declaration as the pair compares it, in one line; `sequences` are the
 // click, in and out commands, each "(command,command,...)".
-std::string DescribeButton(const std::string& name, long x, long y, int z, const std::array<int, 8>& drag,
-                           int stepX, int stepY, const std::array<int, 4>& delays, long visibility,
-                           long rVisibility, bool downIgnore, bool rDownIgnore,
-                           const std::array<std::string, kNames>& names, size_t restricts,
-                           const std::array<std::string, 3>& sequences) {
-    std::string line = name + " at " + std::to_string(x) + "," + std::to_string(y) + " z " + std::to_string(z) +
-                       " drag";
+std::string DescribeButton(const std::string& name, long x, long y, int z, const std::array<int, 8>& drag, int stepX,
+                           int stepY, const std::array<int, 4>& delays, long visibility, long rVisibility,
+                           bool downIgnore, bool rDownIgnore, const std::array<std::string, kNames>& names,
+                           size_t restricts, const std::array<std::string, 3>& sequences) {
+    std::string line =
+        name + " at " + std::to_string(x) + "," + std::to_string(y) + " z " + std::to_string(z) + " drag";
     for (int v : drag) line += " " + std::to_string(v);
     line += " step " + std::to_string(stepX) + "," + std::to_string(stepY) + " delays";
     for (int v : delays) line += " " + std::to_string(v);
@@ -397,10 +396,10 @@ std::vector<std::string> Describe(const Buttons& buttons) {
         std::copy(b->drag.begin(), b->drag.end(), drag.begin());
         std::array<int, 4> delays{};
         std::copy(b->delays.begin(), b->delays.end(), delays.begin());
-        lines.push_back(DescribeButton(b->name, b->x, b->y, b->zOrder, drag, b->stepX, b->stepY, delays,
-                                       b->visibility, b->rVisibility, b->downIgnore, b->rDownIgnore, b->names,
-                                       b->restricts.size(),
-                                       {DescribeSequence(b->click), DescribeSequence(b->in), DescribeSequence(b->out)}));
+        lines.push_back(
+            DescribeButton(b->name, b->x, b->y, b->zOrder, drag, b->stepX, b->stepY, delays, b->visibility,
+                           b->rVisibility, b->downIgnore, b->rDownIgnore, b->names, b->restricts.size(),
+                           {DescribeSequence(b->click), DescribeSequence(b->in), DescribeSequence(b->out)}));
     }
     return lines;
 }

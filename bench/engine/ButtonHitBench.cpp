@@ -45,10 +45,11 @@ public:
           screen_(this) {
         m_pScreen = &screen_;
         for (int i = 0; i < kColumns * kRows; ++i) {
-            buttons_.push_back(SetOnButton((i % kColumns) * kStep, (i / kColumns) * kStep, 0, nullptr, nullptr, nullptr, nullptr,
-                        &inactive_, nullptr, &active_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        &mask_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, false));
+            buttons_.push_back(SetOnButton((i % kColumns) * kStep, (i / kColumns) * kStep, 0, nullptr, nullptr, nullptr,
+                                           nullptr, &inactive_, nullptr, &active_, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, &mask_, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           false));
         }
         // One cycle draws every button and makes them visible.
         ResetVisibleButtons();

@@ -65,8 +65,8 @@ public:
     explicit MotherScene(bool withChild) {
         mover_ = Place(&mother_, &sprite_, 0, kMoverY, 1);
         if (withChild) {
-            auto* child = new LiveScreenChild(nullptr, kChildWidth, kChildHeight, nullptr, false, &mother_, kChildX,
-                                              kChildY, 5);
+            auto* child =
+                new LiveScreenChild(nullptr, kChildWidth, kChildHeight, nullptr, false, &mother_, kChildX, kChildY, 5);
             for (int i = 0; i < kStillObjects; ++i) Place(child, &sprite_, StillX(i), StillY(i), 1);
         }
         for (int i = 0; i < 3; ++i) mother_.Cycle(time_++);
@@ -103,8 +103,8 @@ public:
           sprite_(static_cast<size_t>(kSprite) * kSprite, static_cast<uint32_t>(kRed) << 16 | kGreen << 8 | kBlue),
           withChild_(withChild) {
         frameImage_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame_.data(), kWidth * 4);
-        childImage_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kChildWidth, kChildHeight, child_.data(),
-                                               kChildWidth * 4);
+        childImage_ =
+            pixman_image_create_bits(PIXMAN_x8r8g8b8, kChildWidth, kChildHeight, child_.data(), kChildWidth * 4);
         spriteImage_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kSprite, kSprite, sprite_.data(), kSprite * 4);
         for (int i = 0; i < kStillObjects; ++i) {
             pixman_image_composite32(PIXMAN_OP_SRC, spriteImage_, nullptr, childImage_, 0, 0, 0, 0, StillX(i),
@@ -145,8 +145,8 @@ private:
                                  kHeight - kChildY - kChildHeight, kChildWidth, kChildHeight);
     }
     void CompositeMover() {
-        pixman_image_composite32(PIXMAN_OP_SRC, spriteImage_, nullptr, frameImage_, 0, 0, 0, 0, x_, kMoverTop,
-                                 kSprite, kSprite);
+        pixman_image_composite32(PIXMAN_OP_SRC, spriteImage_, nullptr, frameImage_, 0, 0, 0, 0, x_, kMoverTop, kSprite,
+                                 kSprite);
     }
 
     std::vector<uint32_t> frame_, child_, sprite_;

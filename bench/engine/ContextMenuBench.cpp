@@ -29,10 +29,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
-#include "VodororDLL/widgets/menus/CommonObjectContext.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/menus/CommonObjectContext.h"
 #include "bench/support/PictureCompare.h"
+#include "bench/support/ScreenBenchPage.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ struct Scene {
         for (int i = 0; i < 15; ++i) names[i] = PieceName(i / 3, i % 3);
         menu = std::make_unique<CommonObjectContext>(
             manager.get(), "0", 500, 100, names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str(),
-            names[4].c_str(), names[5].c_str(), names[6].c_str(), names[7].c_str(), names[8].c_str(),
-            names[9].c_str(), names[10].c_str(), names[11].c_str(), names[12].c_str(), names[13].c_str(),
-            names[14].c_str(), 10, 400, nullptr, "");
+            names[4].c_str(), names[5].c_str(), names[6].c_str(), names[7].c_str(), names[8].c_str(), names[9].c_str(),
+            names[10].c_str(), names[11].c_str(), names[12].c_str(), names[13].c_str(), names[14].c_str(), 10, 400,
+            nullptr, "");
         menu->SetSeparatorPic(PieceName(5, 0).c_str(), PieceName(5, 1).c_str(), PieceName(5, 2).c_str());
         // A line 1 wide with 399 to its right: the line width becomes 400.
         menu->AddContext("line", spacer.get(), 0, 0, kWidth - 1, true);
@@ -129,14 +129,13 @@ public:
                         q[2] = p[2];
                     }
                 }
-                pixman_image_t* image = pixman_image_create_bits(PIXMAN_r8g8b8, width, height,
-                                                                 reinterpret_cast<uint32_t*>(bytes), stride);
+                pixman_image_t* image =
+                    pixman_image_create_bits(PIXMAN_r8g8b8, width, height, reinterpret_cast<uint32_t*>(bytes), stride);
                 if (piece == 1) pixman_image_set_repeat(image, PIXMAN_REPEAT_NORMAL);
                 pieces_.push_back(image);
             }
             auto& target = targetBits_.emplace_back(static_cast<size_t>(kTargetStride * height / 4));
-            targets_.push_back(
-                pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, height, target.data(), kTargetStride));
+            targets_.push_back(pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, height, target.data(), kTargetStride));
         }
     }
     ~PixmanParts() {
@@ -157,8 +156,8 @@ public:
                                      height);
             pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 1], nullptr, target, 0, 0, 0, 0, kEnd, 0,
                                      kWidth - 2 * kEnd, height);
-            pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 2], nullptr, target, 0, 0, 0, 0,
-                                     kWidth - kEnd, 0, kEnd, height);
+            pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 2], nullptr, target, 0, 0, 0, 0, kWidth - kEnd,
+                                     0, kEnd, height);
         }
     }
 
@@ -186,7 +185,12 @@ bool SameParts(benchmark::State& state, const Scene& scene) {
         const std::string name = "part " + std::to_string(part);
         const PDibPicture* ours = scene.menu->GetPartPicture(part);
         if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
-            benchsupport::StopOnMismatch(state, name + " is " + (ours == nullptr ? std::string("missing") : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) + ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
+            benchsupport::StopOnMismatch(
+                state,
+                name + " is " +
+                    (ours == nullptr ? std::string("missing")
+                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
+                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
             return false;
         }
         const auto oursAt = [ours, height](int x, int y) {
@@ -201,7 +205,8 @@ bool SameParts(benchmark::State& state, const Scene& scene) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 if (*ours->GetMaskRow(height - 1 - y, x) != 0) {
-                    benchsupport::StopOnMismatch(state, name + " is not opaque at (" + std::to_string(x) + ", " + std::to_string(y) + ") from the top, pixman's is");
+                    benchsupport::StopOnMismatch(state, name + " is not opaque at (" + std::to_string(x) + ", " +
+                                                            std::to_string(y) + ") from the top, pixman's is");
                     return false;
                 }
             }

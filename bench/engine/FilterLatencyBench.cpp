@@ -17,8 +17,8 @@
 
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
-#include "fixtures/filters/StandInFilters.h"
 #include "bench/support/PictureCompare.h"
+#include "fixtures/filters/StandInFilters.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ bool SameAsFilter(benchmark::State& state, const char* path, const Setup& setup)
     const PDibPicture& source = *setup.source;
     const int size = source.GetXSize();
     if (!picture.IsAllocated() || picture.GetXSize() != size || picture.GetYSize() != size) {
-        benchsupport::StopOnMismatch(state, std::string(path) + " left no " + std::to_string(size) + " x " +
-                                                std::to_string(size) + " picture");
+        benchsupport::StopOnMismatch(
+            state, std::string(path) + " left no " + std::to_string(size) + " x " + std::to_string(size) + " picture");
         return false;
     }
     const bool invert = state.range(1) != 0;

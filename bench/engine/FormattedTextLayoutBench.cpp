@@ -46,14 +46,13 @@ constexpr int kPixelHeight = 16;
 constexpr int kPoints = 12;
 
 FormattedText::Font Arial() {
-    return FormattedText::Font(kPoints, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false,
-                               0);
+    return FormattedText::Font(kPoints, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0);
 }
 
 // A paragraph of words of varying length, `length` characters long.
 std::string Paragraph(int seed, size_t length) {
-    static const char* const kWords[] = {"formatted", "text", "is", "laid", "out", "in", "lines", "of",
-                                         "words", "quarter", "pixels", "wide", "with", "every", "glyph", "placed"};
+    static const char* const kWords[] = {"formatted", "text",    "is",     "laid", "out",  "in",    "lines", "of",
+                                         "words",     "quarter", "pixels", "wide", "with", "every", "glyph", "placed"};
     std::string paragraph;
     for (int i = seed; paragraph.size() < length; ++i) {
         paragraph += kWords[(i * 7 + seed) % 16];
@@ -302,9 +301,8 @@ bool SameTypedParagraph(benchmark::State& state) {
     paragraph[kAt] = 'y';
     PangoText pango;
     pango_layout_set_text(pango.layout, paragraph.c_str(), static_cast<int>(paragraph.size()));
-    return SameLayout(state,
-                      ParagraphDifference(kTyped, *scene.Picture().GetParagraphLayout(kTyped), pango.layout,
-                                          paragraph.c_str(), static_cast<int>(paragraph.size())));
+    return SameLayout(state, ParagraphDifference(kTyped, *scene.Picture().GetParagraphLayout(kTyped), pango.layout,
+                                                 paragraph.c_str(), static_cast<int>(paragraph.size())));
 }
 
 void BM_FormattedTextTypeInParagraph(benchmark::State& state) {

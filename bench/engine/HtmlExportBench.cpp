@@ -28,15 +28,15 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VodororDLL/richtext/FormattedText.h"
-#include "bench/support/TimedProcess.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "bench/support/RtfBenchDocument.h"
 #include "bench/support/SummaryCompare.h"
+#include "bench/support/TimedProcess.h"
 #include "bench/support/WorkMismatch.h"
 
 extern char** environ;
@@ -47,10 +47,11 @@ constexpr size_t kDocumentSize = 1024 * 1024;
 constexpr int kWidth = 600;
 
 const std::string& Document() {
-    static const std::string document = benchsupport::GeneratedRtf(
-        kDocumentSize, {"formatted", "text", "exports", "paragraphs", "of", "words", "Gr\\'fc\\'dfe", "und",
-         "caf\\'e9", "the", "quick", "brown", "fish", "&", "<tag>"}, 24,
-        [](int paragraph, int w) { return paragraph % 4 == 3 && w % 8 == 7 && w < 16; });
+    static const std::string document =
+        benchsupport::GeneratedRtf(kDocumentSize,
+                                   {"formatted", "text", "exports", "paragraphs", "of", "words", "Gr\\'fc\\'dfe", "und",
+                                    "caf\\'e9", "the", "quick", "brown", "fish", "&", "<tag>"},
+                                   24, [](int paragraph, int w) { return paragraph % 4 == 3 && w % 8 == 7 && w < 16; });
     return document;
 }
 
@@ -73,10 +74,9 @@ std::string Decoded(const std::string& name) {
                                                 : std::strtoul(name.c_str() + 1, nullptr, 10);
     } else {
         static const std::pair<const char*, unsigned long> kNamed[] = {
-            {"amp", '&'},     {"lt", '<'},      {"gt", '>'},      {"quot", '"'},    {"apos", '\''},
-            {"nbsp", ' '},    {"auml", 0xE4},   {"ouml", 0xF6},   {"uuml", 0xFC},   {"Auml", 0xC4},
-            {"Ouml", 0xD6},   {"Uuml", 0xDC},   {"szlig", 0xDF},  {"eacute", 0xE9}, {"egrave", 0xE8},
-            {"agrave", 0xE0}, {"Eacute", 0xC9}};
+            {"amp", '&'},    {"lt", '<'},      {"gt", '>'},      {"quot", '"'},    {"apos", '\''},  {"nbsp", ' '},
+            {"auml", 0xE4},  {"ouml", 0xF6},   {"uuml", 0xFC},   {"Auml", 0xC4},   {"Ouml", 0xD6},  {"Uuml", 0xDC},
+            {"szlig", 0xDF}, {"eacute", 0xE9}, {"egrave", 0xE8}, {"agrave", 0xE0}, {"Eacute", 0xC9}};
         for (const auto& [entity, value] : kNamed) {
             if (name == entity) code = value;
         }
@@ -106,16 +106,16 @@ std::vector<std::string> VisibleWords(const std::string& html) {
                 i = end == std::string::npos ? html.size() : html.find('>', end) + 1;
                 continue;
             }
-            static const char* const kBreaking[] = {"br", "p", "/p", "td", "/td", "tr", "/tr", "table", "/table",
-                                                    "div", "/div", "li", "/li", "h1", "/h1", "h2", "/h2"};
+            static const char* const kBreaking[] = {"br",  "p",    "/p", "td",  "/td", "tr",  "/tr", "table", "/table",
+                                                    "div", "/div", "li", "/li", "h1",  "/h1", "h2",  "/h2"};
             for (const char* breaking : kBreaking) {
                 if (name == breaking) text += ' ';
             }
         } else if (html[i] == '&') {
             const size_t semicolon = html.find(';', i);
-            const std::string decoded =
-                semicolon != std::string::npos && semicolon - i < 10 ? Decoded(html.substr(i + 1, semicolon - i - 1))
-                                                                     : std::string();
+            const std::string decoded = semicolon != std::string::npos && semicolon - i < 10
+                                            ? Decoded(html.substr(i + 1, semicolon - i - 1))
+                                            : std::string();
             if (decoded.empty()) {
                 text += html[i++];
             } else {
@@ -127,7 +127,8 @@ std::vector<std::string> VisibleWords(const std::string& html) {
         }
     }
     // A no-break space in UTF-8 separates words like any other.
-    for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) text.replace(at, 2, " ");
+    for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at))
+        text.replace(at, 2, " ");
     std::vector<std::string> words;
     std::istringstream split(text);
     for (std::string word; split >> word;) words.push_back(word);

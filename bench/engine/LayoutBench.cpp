@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 #include "VodororDLL/widgets/layout/COGenericLayout.h"
 #include "VodororDLL/widgets/layout/COLayoutColumnsFormated.h"
-#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
-#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "bench/support/WorkMismatch.h"
 
 namespace {
@@ -144,8 +144,8 @@ bool SamePlaces(benchmark::State& state, COLayout* layout, const char* alignment
         }
     }
     if (i != kChildren) {
-        benchsupport::StopOnMismatch(state, "the collection placed " + std::to_string(i) + " children of " +
-                                                std::to_string(kChildren));
+        benchsupport::StopOnMismatch(
+            state, "the collection placed " + std::to_string(i) + " children of " + std::to_string(kChildren));
         return false;
     }
     return true;

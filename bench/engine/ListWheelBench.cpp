@@ -24,13 +24,13 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
-#include "bench/support/WorkMismatch.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/base/WidgetColors.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
+#include "bench/support/ScreenBenchPage.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 

@@ -248,10 +248,11 @@ bool SameParts(benchmark::State& state, MenuScene& scene) {
         const PDibPicture* ours = scene.Popup()->GetPartPicture(part);
         if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
             benchsupport::StopOnMismatch(
-                state, name + " is " +
-                           (ours == nullptr ? std::string("missing")
-                                            : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
-                           ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
+                state,
+                name + " is " +
+                    (ours == nullptr ? std::string("missing")
+                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
+                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
             same = false;
             break;
         }

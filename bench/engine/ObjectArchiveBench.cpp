@@ -33,12 +33,12 @@
 #include "Sources/DObject.h"
 #include "Sources/WyStream.h"
 #include "VodororDLL/compiler/GammaAnim.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "bench/support/MemoryRead.h"
 #include "bench/support/PictureCompare.h"
-#include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ void WriteBmp(const fs::path& path, Pixel pixel) {
         unsigned char* row = &bytes[kBmpHeader + 3 * static_cast<size_t>(kSide) * (kSide - 1 - y)];
         for (int x = 0; x < kSide; ++x) pixel(x, y, row + 3 * x);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The pictures on disk and the project that finds them.
@@ -179,8 +179,8 @@ bool WritePng(const Fixture& fixture, int i, std::vector<unsigned char>& rgba) {
     volatile bool done = false;  // set after setjmp
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < kSide; ++y) png_write_row(png, &rgba[4 * static_cast<size_t>(kSide) * y]);
         png_write_end(png, nullptr);

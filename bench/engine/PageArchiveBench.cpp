@@ -49,11 +49,11 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
-#include "VodororDLL/scripts/dialogs/DynaDialog.h"
-#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "VodororDLL/scripts/declarations/DynaGroup.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
 #include "bench/support/SummaryCompare.h"
@@ -178,22 +178,22 @@ std::vector<std::string> Describe(Project* project) {
     if (project == nullptr) return lines;
     for (POSITION pos = project->GetPages()->GetHeadPosition(); pos != nullptr;) {
         auto* page = static_cast<DynaPage*>(project->GetPages()->GetNext(pos));
-        const DynaSeq* sequences[] = {page->GetInitSequence(),        page->GetPostInitSequence(),
-                                      page->GetReinitSequence(),      page->GetFocusSequence(),
-                                      page->GetNoFocusSequence(),     page->GetClickSequence(),
-                                      page->GetRClickSequence(),      page->GetCancelClickSequence(),
-                                      page->GetCancelRClickSequence(), page->GetDoubleClickSequence(),
-                                      page->GetRDoubleClickSequence(), page->GetKeySequence()};
+        const DynaSeq* sequences[] = {
+            page->GetInitSequence(),        page->GetPostInitSequence(),     page->GetReinitSequence(),
+            page->GetFocusSequence(),       page->GetNoFocusSequence(),      page->GetClickSequence(),
+            page->GetRClickSequence(),      page->GetCancelClickSequence(),  page->GetCancelRClickSequence(),
+            page->GetDoubleClickSequence(), page->GetRDoubleClickSequence(), page->GetKeySequence()};
         int set = 0;
         for (const DynaSeq* sequence : sequences) set += sequence != nullptr ? 1 : 0;
         DynaPage* super = page->GetSuperPage();
-        lines.push_back(DescribePage(
-            page->GetPageName(), page->GetClassNameA(), page->GetComponentName(), page->GetXSize(),
-            page->GetYSize(), page->GetKeySet(),
-            super == nullptr ? "-" : super->GetPageName(),
-            {Keys(*page->QueryDynamicObjects()), Keys(*page->QueryDynamicButtons()), Keys(*page->QueryDynamicEdits()),
-             ListNames<DynaDialog>(*page->QueryDynamicDialogs()), ListNames<DynaGroup>(*page->QueryDynamicGroups())},
-            set) + (page->GetProject() == project ? "" : " (another project)"));
+        lines.push_back(
+            DescribePage(page->GetPageName(), page->GetClassNameA(), page->GetComponentName(), page->GetXSize(),
+                         page->GetYSize(), page->GetKeySet(), super == nullptr ? "-" : super->GetPageName(),
+                         {Keys(*page->QueryDynamicObjects()), Keys(*page->QueryDynamicButtons()),
+                          Keys(*page->QueryDynamicEdits()), ListNames<DynaDialog>(*page->QueryDynamicDialogs()),
+                          ListNames<DynaGroup>(*page->QueryDynamicGroups())},
+                         set) +
+            (page->GetProject() == project ? "" : " (another project)"));
     }
     return lines;
 }
@@ -357,8 +357,8 @@ std::vector<std::string> Describe(const Project* project) {
         for (const Sequence* sequence : page->sequences) set += sequence != nullptr ? 1 : 0;
         lines.push_back(DescribePage(page->name, page->className, page->component, page->width, page->height,
                                      page->keySet, page->super == nullptr ? "-" : page->super->name,
-                                     {Keys(page->objects), Keys(page->buttons), Keys(page->edits),
-                                      names(page->dialogs), names(page->groups)},
+                                     {Keys(page->objects), Keys(page->buttons), Keys(page->edits), names(page->dialogs),
+                                      names(page->groups)},
                                      set) +
                         (page->project == project ? "" : " (another project)"));
     }

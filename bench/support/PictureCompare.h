@@ -23,7 +23,7 @@ using Colour = std::array<int, 3>;                     // blue, green, red
 using ColourAt = std::function<Colour(int x, int y)>;  // y counted from the top
 
 struct PictureTolerance {
-    int most = 0;                                              // largest colour byte difference allowed
+    int most = 0;                                                // largest colour byte difference allowed
     double leastPsnr = std::numeric_limits<double>::infinity();  // in dB; infinite: no byte may differ
 };
 
@@ -36,7 +36,9 @@ struct PictureDifference {
     Colour ours{}, peer{};
     double psnr = std::numeric_limits<double>::infinity();
 
-    bool Within(const PictureTolerance& tolerance) const { return most <= tolerance.most && psnr >= tolerance.leastPsnr; }
+    bool Within(const PictureTolerance& tolerance) const {
+        return most <= tolerance.most && psnr >= tolerance.leastPsnr;
+    }
     std::string Describe() const {
         char text[256];
         std::snprintf(text, sizeof text,
@@ -72,8 +74,8 @@ inline PictureDifference ComparePictures(int width, int height, const ColourAt& 
 
 // True when the pictures lie within the tolerance; otherwise the benchmark
 // stops with `what` and the difference.
-inline bool SamePicture(benchmark::State& state, const std::string& what, int width, int height,
-                        const ColourAt& ours, const ColourAt& peer, const PictureTolerance& tolerance = {}) {
+inline bool SamePicture(benchmark::State& state, const std::string& what, int width, int height, const ColourAt& ours,
+                        const ColourAt& peer, const PictureTolerance& tolerance = {}) {
     const PictureDifference d = ComparePictures(width, height, ours, peer);
     if (d.Within(tolerance)) return true;
     StopOnMismatch(state, what + ": " + d.Describe());

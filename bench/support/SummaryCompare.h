@@ -19,8 +19,8 @@ inline std::string FirstDifference(const std::vector<std::string>& ours, const s
     const auto line = [i](const std::vector<std::string>& lines) {
         return i < lines.size() ? "\"" + lines[i] + "\"" : std::string("nothing");
     };
-    return what + " " + std::to_string(i) + " of " + std::to_string(ours.size()) + " / " +
-           std::to_string(peer.size()) + " differs: ours " + line(ours) + ", the peer's " + line(peer);
+    return what + " " + std::to_string(i) + " of " + std::to_string(ours.size()) + " / " + std::to_string(peer.size()) +
+           " differs: ours " + line(ours) + ", the peer's " + line(peer);
 }
 
 }  // namespace benchsupport
