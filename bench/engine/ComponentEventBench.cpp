@@ -62,8 +62,10 @@ public:
 // The page's component with the receiver set on its dispatcher.
 class Component {
 public:
-    explicit Component(Page* page) : object_(new COAnimPage(nullptr, page, false)) {
-        object_->QueryInterface(IID_IAnimMessageDispatcher, reinterpret_cast<void**>(&dispatcher_));
+    // The dispatcher's reference keeps the component object.
+    explicit Component(Page* page) {
+        auto* object = new COAnimPage(nullptr, page, false);
+        object->QueryInterface(IID_IAnimMessageDispatcher, reinterpret_cast<void**>(&dispatcher_));
         receiver_->AddRef();
         dispatcher_->SetReceiver(receiver_);
     }
@@ -87,7 +89,6 @@ public:
     const benchsupport::EventTally& Answers() const { return receiver_->answers; }
 
 private:
-    COAnimPage* object_;
     IAnimMessageDispatcher* dispatcher_ = nullptr;
     Receiver* receiver_ = new Receiver;
 };
