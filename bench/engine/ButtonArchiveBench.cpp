@@ -13,6 +13,12 @@
 // name and parameter; every command with its source position), and the
 // empty restriction list.
 //
+// Before timing, each benchmark stops with an error unless what the engine
+// stored reads back as the same declarations as what Boost stored: each
+// declaration described as one line (its numbers, names and the commands of
+// its sequences), the engine's from the loaded objects, Boost's from its
+// graph.
+//
 // BM_ButtonArchiveLoadRatio / BM_ButtonArchiveStoreRatio run both in turn
 // (alternating) and report the median engine time as a percentage of
 // Boost's (`Engine_pct_Boost`).
@@ -21,12 +27,12 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
-#include "bench/support/BoostArchive.h"
 #include <boost/serialization/array.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include "bench/support/BoostArchive.h"
 
 #include <algorithm>
 #include <array>
@@ -47,8 +53,10 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/commands/DynaCallCommands.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/commands/DynaWaitCommands.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "bench/support/SummaryCompare.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -141,6 +149,56 @@ bool LoadedWhole(const Declarations& declarations) {
            last.GetOutSeq()->GetComCount() == 4;
 }
 
+// A declaration as the pair compares it, in one line; `sequences` are the
+// click, in and out commands, each "(command,command,...)".
+std::string DescribeButton(const std::string& name, long x, long y, int z, const std::array<int, 8>& drag, int stepX,
+                           int stepY, const std::array<int, 4>& delays, long visibility, long rVisibility,
+                           bool downIgnore, bool rDownIgnore, const std::array<std::string, kNames>& names,
+                           size_t restricts, const std::array<std::string, 3>& sequences) {
+    std::string line =
+        name + " at " + std::to_string(x) + "," + std::to_string(y) + " z " + std::to_string(z) + " drag";
+    for (int v : drag) line += " " + std::to_string(v);
+    line += " step " + std::to_string(stepX) + "," + std::to_string(stepY) + " delays";
+    for (int v : delays) line += " " + std::to_string(v);
+    line += " visibility " + std::to_string(visibility) + "," + std::to_string(rVisibility) + " ignore " +
+            std::to_string(downIgnore) + std::to_string(rDownIgnore) + " names";
+    for (const std::string& n : names) line += " " + n;
+    line += " restricts " + std::to_string(restricts);
+    for (const std::string& sequence : sequences) line += " " + sequence;
+    return line;
+}
+
+// The sequence's commands as its script source without line breaks and
+// indents: "(Wait(100),Call(ShowHint, \"hint0\"),...)"; "-" for none.
+std::string DescribeSequence(const DynaSeq* sequence) {
+    if (sequence == nullptr) return "-";
+    std::string text;
+    for (const char c : std::string(static_cast<const char*>(sequence->DumpSource())))
+        if (c != '\r' && c != '\n' && c != '\t') text += c;
+    return text;
+}
+
+std::vector<std::string> Describe(const Declarations& declarations) {
+    std::vector<std::string> lines;
+    for (const auto& d : declarations) {
+        lines.push_back(DescribeButton(
+            d->GetName(), d->GetPositionX(), d->GetPositionY(), d->GetZOrder(),
+            {d->GetDragMinX(), d->GetDragMinY(), d->GetDragMaxX(), d->GetDragMaxY(), d->GetRDragMinX(),
+             d->GetRDragMinY(), d->GetRDragMaxX(), d->GetRDragMaxY()},
+            d->GetStepX(), d->GetStepY(),
+            {d->GetDownInitialDelay(), d->GetDownDelay(), d->GetRDownInitialDelay(), d->GetRDownDelay()},
+            d->GetDragVisibility(false), d->GetDragVisibility(true), d->GetDownIgnore(), d->GetRDownIgnore(),
+            {std::string(d->GetDisabledName(nullptr)), std::string(d->GetInactiveName(nullptr)),
+             std::string(d->GetActiveName(nullptr)), std::string(d->GetRActiveName(nullptr)),
+             std::string(d->GetRLActiveName(nullptr)), std::string(d->GetFocusName(nullptr)),
+             std::string(d->GetMaskName(nullptr)), std::string(d->GetGroupName(nullptr)),
+             std::string(d->GetDragGroupName(nullptr)), std::string(d->GetRDragGroupName(nullptr))},
+            d->GetRestricts() != nullptr ? d->GetRestricts()->size() : 0,
+            {DescribeSequence(d->GetClickSeq()), DescribeSequence(d->GetInSeq()), DescribeSequence(d->GetOutSeq())}));
+    }
+    return lines;
+}
+
 // ---- The peer --------------------------------------------------------------------
 
 namespace peer {
@@ -148,6 +206,8 @@ namespace peer {
 class Command {
 public:
     virtual ~Command() = default;
+    // The command in the engine's script form, e.g. "Wait(100)".
+    virtual std::string Describe() const = 0;
 
 private:
     friend class boost::serialization::access;
@@ -162,6 +222,7 @@ class Wait : public Command {
 public:
     Wait() = default;
     explicit Wait(int32_t ms) : time(ms) {}
+    std::string Describe() const override { return "Wait(" + std::to_string(time) + ")"; }
 
 private:
     friend class boost::serialization::access;
@@ -177,6 +238,7 @@ class Call : public Command {
 public:
     Call() = default;
     Call(std::string f, std::string p) : function(std::move(f)), parameter(std::move(p)) {}
+    std::string Describe() const override { return "Call(" + function + ", \"" + parameter + "\")"; }
 
 private:
     friend class boost::serialization::access;
@@ -320,6 +382,28 @@ bool LoadedWhole(const Buttons& buttons) {
            buttons.back()->out != nullptr && buttons.back()->out->commands.size() == 4;
 }
 
+std::string DescribeSequence(const Sequence* sequence) {
+    if (sequence == nullptr) return "-";
+    std::string text = "(";
+    for (size_t i = 0; i < sequence->commands.size(); ++i) text += (i ? "," : "") + sequence->commands[i]->Describe();
+    return text + ")";
+}
+
+std::vector<std::string> Describe(const Buttons& buttons) {
+    std::vector<std::string> lines;
+    for (const auto& b : buttons) {
+        std::array<int, 8> drag{};
+        std::copy(b->drag.begin(), b->drag.end(), drag.begin());
+        std::array<int, 4> delays{};
+        std::copy(b->delays.begin(), b->delays.end(), delays.begin());
+        lines.push_back(
+            DescribeButton(b->name, b->x, b->y, b->zOrder, drag, b->stepX, b->stepY, delays, b->visibility,
+                           b->rVisibility, b->downIgnore, b->rDownIgnore, b->names, b->restricts.size(),
+                           {DescribeSequence(b->click), DescribeSequence(b->in), DescribeSequence(b->out)}));
+    }
+    return lines;
+}
+
 }  // namespace peer
 
 // ---- The workloads, made once ------------------------------------------------------
@@ -330,12 +414,18 @@ struct Workloads {
     peer::Buttons buttons;
     std::string boostArchive;
     std::string error;
+    // The first declaration the two archives read back differently; empty
+    // when none does.
+    std::string mismatch;
 
     Workloads() {
+        std::vector<std::string> ours, peerLines;
         try {
             declarations = BuildDeclarations();
             engineArchive = Store(declarations);
-            if (!LoadedWhole(Load(engineArchive))) error = "engine archive read back incomplete";
+            const Declarations loaded = Load(engineArchive);
+            if (!LoadedWhole(loaded)) error = "engine archive read back incomplete";
+            ours = Describe(loaded);
         } catch (CArchiveException& e) {
             error = "engine archive failed: CArchiveException " + std::to_string(e.m_cause);
         } catch (CException& e) {
@@ -344,10 +434,13 @@ struct Workloads {
         try {
             buttons = peer::Build();
             boostArchive = peer::Save(buttons);
-            if (!peer::LoadedWhole(peer::Load(boostArchive))) error = "Boost archive read back incomplete";
+            const peer::Buttons loaded = peer::Load(boostArchive);
+            if (!peer::LoadedWhole(loaded)) error = "Boost archive read back incomplete";
+            peerLines = peer::Describe(loaded);
         } catch (std::exception& e) {
             error = std::string("Boost archive failed: ") + e.what();
         }
+        mismatch = benchsupport::FirstDifference(ours, peerLines, "declaration");
     }
 };
 
@@ -357,9 +450,15 @@ Workloads& TheWorkloads() {
 }
 
 bool Ready(benchmark::State& state) {
-    if (TheWorkloads().error.empty()) return true;
-    state.SkipWithError(TheWorkloads().error.c_str());
-    return false;
+    if (!TheWorkloads().error.empty()) {
+        state.SkipWithError(TheWorkloads().error.c_str());
+        return false;
+    }
+    if (!TheWorkloads().mismatch.empty()) {
+        benchsupport::StopOnMismatch(state, TheWorkloads().mismatch);
+        return false;
+    }
+    return true;
 }
 
 using Clock = std::chrono::steady_clock;

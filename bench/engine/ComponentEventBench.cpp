@@ -3,7 +3,10 @@
 // posts one back to the sender; the posts are delivered in batches of 1,000.
 // The component sends through its IAnimMessageDispatcher and takes the post
 // in its IAnimMessageReceiver; the peer is a widget that sends with
-// CommonObjectBase::SendEvent and takes the post in its HandleEvent.
+// CommonObjectBase::SendEvent and takes the post in its HandleEvent.  Both
+// senders count the answers and sum their values; before timing, each
+// benchmark runs one batch on both sides and stops with an error unless the
+// two took the same answers.
 #include <benchmark/benchmark.h>
 
 #include "Interfaces/AnimPageServices.h"
@@ -12,6 +15,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/widgets/base/CommonObjectBase.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "bench/support/EventTally.h"
 
 namespace {
 
@@ -32,22 +36,22 @@ public:
 class Asker : public CommonObjectBase {
 public:
     bool HandleEvent(COEvent* event) override {
-        answers += event->message == kAnswer ? 1 : 0;
+        if (event->message == kAnswer) answers.Take(event->data);
         return true;
     }
     void Ask(LONG target, LONG value) { SendEvent(target, kAsk, value); }
-    long answers = 0;
+    benchsupport::EventTally answers;
 };
 
 // The component's receiver: counts the answers.
 class Receiver : public platform::com::ComObject<IAnimMessageReceiver> {
 public:
     HRESULT STDMETHODCALLTYPE ReceiveEvent(COEvent* event, bool* handled) override {
-        answers += event->message == kAnswer ? 1 : 0;
+        if (event->message == kAnswer) answers.Take(event->data);
         *handled = true;
         return S_OK;
     }
-    long answers = 0;
+    benchsupport::EventTally answers;
 };
 
 class BenchPage : public Page {
@@ -55,41 +59,87 @@ public:
     BenchPage() : Page(nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
 };
 
-void BM_ComponentRoundTrip(benchmark::State& state) {
-    BenchPage page;
-    auto* object = new COAnimPage(nullptr, &page, false);
-    IAnimMessageDispatcher* dispatcher = nullptr;
-    object->QueryInterface(IID_IAnimMessageDispatcher, reinterpret_cast<void**>(&dispatcher));
-    auto* receiver = new Receiver;
-    receiver->AddRef();
-    dispatcher->SetReceiver(receiver);
-    Echo echo;
-    for (auto _ : state) {
+// The page's component with the receiver set on its dispatcher.
+class Component {
+public:
+    // The dispatcher's reference keeps the component object.
+    explicit Component(Page* page) {
+        auto* object = new COAnimPage(nullptr, page, false);
+        object->QueryInterface(IID_IAnimMessageDispatcher, reinterpret_cast<void**>(&dispatcher_));
+        receiver_->AddRef();
+        dispatcher_->SetReceiver(receiver_);
+    }
+    ~Component() {
+        dispatcher_->SetReceiver(nullptr);
+        dispatcher_->Release();
+        receiver_->Release();
+    }
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // One batch of round trips to `echo`, the answers delivered.
+    void Batch(const Echo& echo) {
         for (int i = 0; i < kBatch; ++i) {
             LONG result = 0;
-            dispatcher->SendEventValue(echo.GetID(), kAsk, i, &result);
+            dispatcher_->SendEventValue(echo.GetID(), kAsk, i, &result);
             benchmark::DoNotOptimize(result);
         }
         CommonObjectEventManager::staticDispatchEvents(1);
     }
-    if (receiver->answers != static_cast<long>(state.iterations()) * kBatch) state.SkipWithError("answers lost");
+    const benchsupport::EventTally& Answers() const { return receiver_->answers; }
+
+private:
+    IAnimMessageDispatcher* dispatcher_ = nullptr;
+    Receiver* receiver_ = new Receiver;
+};
+
+void WidgetBatch(Asker& asker, const Echo& echo) {
+    for (int i = 0; i < kBatch; ++i) asker.Ask(echo.GetID(), i);
+    CommonObjectEventManager::staticDispatchEvents(1);
+}
+
+// One batch on each side, each on its own page.
+bool SameAnswers(benchmark::State& state) {
+    benchsupport::EventTally ours, peer;
+    {
+        BenchPage page;
+        Component component(&page);
+        Echo echo;
+        component.Batch(echo);
+        ours = component.Answers();
+    }
+    {
+        BenchPage page;
+        Asker asker;
+        Echo echo;
+        WidgetBatch(asker, echo);
+        peer = asker.answers;
+    }
+    return benchsupport::SameTallies(state, "component against widget round trips", {ours}, {peer});
+}
+
+void CheckNoneLost(benchmark::State& state, const benchsupport::EventTally& answers) {
+    if (answers.events != static_cast<int64_t>(state.iterations()) * kBatch) state.SkipWithError("answers lost");
     state.SetItemsProcessed(state.iterations() * kBatch);
-    dispatcher->SetReceiver(nullptr);
-    dispatcher->Release();
-    receiver->Release();
+}
+
+void BM_ComponentRoundTrip(benchmark::State& state) {
+    if (!SameAnswers(state)) return;
+    BenchPage page;
+    Component component(&page);
+    Echo echo;
+    for (auto _ : state) component.Batch(echo);
+    CheckNoneLost(state, component.Answers());
 }
 BENCHMARK(BM_ComponentRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_Peer_WidgetRoundTrip(benchmark::State& state) {
+    if (!SameAnswers(state)) return;
     BenchPage page;
     Asker asker;
     Echo echo;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) asker.Ask(echo.GetID(), i);
-        CommonObjectEventManager::staticDispatchEvents(1);
-    }
-    if (asker.answers != static_cast<long>(state.iterations()) * kBatch) state.SkipWithError("answers lost");
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    for (auto _ : state) WidgetBatch(asker, echo);
+    CheckNoneLost(state, asker.answers);
 }
 BENCHMARK(BM_Peer_WidgetRoundTrip)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,10 @@
 // compositing the same pieces into each (left end, the middle repeated over
 // the middle, right end).
 //
+// Before timing, both benchmarks compose the parts on both sides once and
+// stop with an error unless every part is the same picture, bytes equal
+// (both copy the same opaque pieces), and ours is opaque throughout.
+//
 // Counter "xPixman": CalcPics' time over pixman's on the same pieces, both
 // timed in the same process one after the other (above 1: slower).
 #include <benchmark/benchmark.h>
@@ -25,9 +29,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
-#include "VodororDLL/widgets/menus/CommonObjectContext.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/menus/CommonObjectContext.h"
+#include "bench/support/PictureCompare.h"
+#include "bench/support/ScreenBenchPage.h"
 
 namespace {
 
@@ -77,9 +82,9 @@ struct Scene {
         for (int i = 0; i < 15; ++i) names[i] = PieceName(i / 3, i % 3);
         menu = std::make_unique<CommonObjectContext>(
             manager.get(), "0", 500, 100, names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str(),
-            names[4].c_str(), names[5].c_str(), names[6].c_str(), names[7].c_str(), names[8].c_str(),
-            names[9].c_str(), names[10].c_str(), names[11].c_str(), names[12].c_str(), names[13].c_str(),
-            names[14].c_str(), 10, 400, nullptr, "");
+            names[4].c_str(), names[5].c_str(), names[6].c_str(), names[7].c_str(), names[8].c_str(), names[9].c_str(),
+            names[10].c_str(), names[11].c_str(), names[12].c_str(), names[13].c_str(), names[14].c_str(), 10, 400,
+            nullptr, "");
         menu->SetSeparatorPic(PieceName(5, 0).c_str(), PieceName(5, 1).c_str(), PieceName(5, 2).c_str());
         // A line 1 wide with 399 to its right: the line width becomes 400.
         menu->AddContext("line", spacer.get(), 0, 0, kWidth - 1, true);
@@ -124,14 +129,13 @@ public:
                         q[2] = p[2];
                     }
                 }
-                pixman_image_t* image = pixman_image_create_bits(PIXMAN_r8g8b8, width, height,
-                                                                 reinterpret_cast<uint32_t*>(bytes), stride);
+                pixman_image_t* image =
+                    pixman_image_create_bits(PIXMAN_r8g8b8, width, height, reinterpret_cast<uint32_t*>(bytes), stride);
                 if (piece == 1) pixman_image_set_repeat(image, PIXMAN_REPEAT_NORMAL);
                 pieces_.push_back(image);
             }
             auto& target = targetBits_.emplace_back(static_cast<size_t>(kTargetStride * height / 4));
-            targets_.push_back(
-                pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, height, target.data(), kTargetStride));
+            targets_.push_back(pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, height, target.data(), kTargetStride));
         }
     }
     ~PixmanParts() {
@@ -152,9 +156,14 @@ public:
                                      height);
             pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 1], nullptr, target, 0, 0, 0, 0, kEnd, 0,
                                      kWidth - 2 * kEnd, height);
-            pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 2], nullptr, target, 0, 0, 0, 0,
-                                     kWidth - kEnd, 0, kEnd, height);
+            pixman_image_composite32(PIXMAN_OP_OVER, pieces_[part * 3 + 2], nullptr, target, 0, 0, 0, 0, kWidth - kEnd,
+                                     0, kEnd, height);
         }
+    }
+
+    // Row y of the part's picture, counted from the top.
+    const unsigned char* Row(int part, int y) const {
+        return reinterpret_cast<const unsigned char*>(targetBits_[part].data()) + y * kTargetStride;
     }
 
 private:
@@ -164,6 +173,47 @@ private:
     std::vector<pixman_image_t*> pieces_;
     std::vector<pixman_image_t*> targets_;
 };
+
+// True when CalcPics and pixman compose the same six parts; otherwise the
+// benchmark stops with the first part that differs.
+bool SameParts(benchmark::State& state, const Scene& scene) {
+    scene.menu->CalcPics();
+    PixmanParts pixman(scene);
+    pixman.Compose();
+    for (int part = 0; part < 6; ++part) {
+        const int height = kHeights[part];
+        const std::string name = "part " + std::to_string(part);
+        const PDibPicture* ours = scene.menu->GetPartPicture(part);
+        if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
+            benchsupport::StopOnMismatch(
+                state,
+                name + " is " +
+                    (ours == nullptr ? std::string("missing")
+                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
+                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
+            return false;
+        }
+        const auto oursAt = [ours, height](int x, int y) {
+            const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
+            return benchsupport::Colour{p[0], p[1], p[2]};
+        };
+        const auto peerAt = [&pixman, part](int x, int y) {
+            const unsigned char* p = pixman.Row(part, y) + 3 * x;
+            return benchsupport::Colour{p[0], p[1], p[2]};
+        };
+        if (!benchsupport::SamePicture(state, name, kWidth, height, oursAt, peerAt)) return false;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (*ours->GetMaskRow(height - 1 - y, x) != 0) {
+                    benchsupport::StopOnMismatch(state, name + " is not opaque at (" + std::to_string(x) + ", " +
+                                                            std::to_string(y) + ") from the top, pixman's is");
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 
 constexpr int kCompared = 1000;
 
@@ -181,6 +231,7 @@ void ContextMenuCalcPics(benchmark::State& state) {
         state.SkipWithError("the line width is not 400");
         return;
     }
+    if (!SameParts(state, scene)) return;
     for (auto _ : state) menu->CalcPics();
     PixmanParts pixman(scene);
     const double own = SecondsPer([menu] { menu->CalcPics(); });
@@ -191,6 +242,7 @@ BENCHMARK(ContextMenuCalcPics);
 
 void PixmanMenuParts(benchmark::State& state) {
     Scene scene;
+    if (!SameParts(state, scene)) return;
     PixmanParts pixman(scene);
     for (auto _ : state) pixman.Compose();
 }

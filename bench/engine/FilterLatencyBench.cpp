@@ -4,7 +4,10 @@
 // pull done synchronously with SyncBlit on the calling thread; the ratio of
 // the two is the scheduling overhead (thread hand-over, page lock, events).
 // Cases: 256 x 256 through an identity filter, 2000 x 2000 through an invert
-// filter.  Times are wall-clock.
+// filter.  Times are wall-clock.  Before timing, each benchmark calculates
+// the picture once each way and stops with an error unless both give the
+// filter's result of the source (the source's colours, or their inverse),
+// bytes equal, with the source's mask.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -14,6 +17,7 @@
 
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "bench/support/PictureCompare.h"
 #include "fixtures/filters/StandInFilters.h"
 
 namespace {
@@ -87,8 +91,61 @@ struct Setup {
     fixtures::FilterLine line;
 };
 
-void BM_JobThreadLatency(benchmark::State& state) {
+// The picture's result as the pair compares it: its colours where the
+// source's mask shows it (everything here) and its mask, against the
+// filter's colours of the source.
+bool SameAsFilter(benchmark::State& state, const char* path, const Setup& setup) {
+    const ComFilterPicture& picture = *setup.line.picture();
+    const PDibPicture& source = *setup.source;
+    const int size = source.GetXSize();
+    if (!picture.IsAllocated() || picture.GetXSize() != size || picture.GetYSize() != size) {
+        benchsupport::StopOnMismatch(
+            state, std::string(path) + " left no " + std::to_string(size) + " x " + std::to_string(size) + " picture");
+        return false;
+    }
+    const bool invert = state.range(1) != 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (*picture.GetMaskRow(y, x) != *source.GetMaskRow(y, x)) {
+                benchsupport::StopOnMismatch(state, std::string(path) + ": the mask differs from the source's at (" +
+                                                        std::to_string(x) + ", " + std::to_string(y) + ")");
+                return false;
+            }
+        }
+    }
+    return benchsupport::SamePicture(
+        state, path, size, size,
+        [&picture, size](int x, int y) {
+            const unsigned char* p = picture.GetDataRow(size - 1 - y, x);
+            return benchsupport::Colour{p[0], p[1], p[2]};
+        },
+        [&source, size, invert](int x, int y) {
+            const unsigned char* p = source.GetDataRow(size - 1 - y, x);
+            return invert ? benchsupport::Colour{255 - p[0], 255 - p[1], 255 - p[2]}
+                          : benchsupport::Colour{p[0], p[1], p[2]};
+        });
+}
+
+// One calculation on the job thread, one with SyncBlit, each on a line of
+// its own.
+bool SameResults(benchmark::State& state) {
     StopJobThreadAtExit();
+    {
+        Receiver receiver;
+        Setup setup(state);
+        setup.line.picture()->DetectChanges();
+        receiver.WaitFor(1);
+        if (!SameAsFilter(state, "the job thread's calculation", setup)) return false;
+    }
+    Setup setup(state);
+    setup.line.picture()->ForceCalc();
+    setup.source->SetChanged();
+    setup.line.picture()->SyncBlit();
+    return SameAsFilter(state, "SyncBlit", setup);
+}
+
+void BM_JobThreadLatency(benchmark::State& state) {
+    if (!SameResults(state)) return;
     Receiver receiver;
     Setup setup(state);
     ComFilterPicture* picture = setup.line.picture();
@@ -104,6 +161,7 @@ void BM_JobThreadLatency(benchmark::State& state) {
 }
 
 void BM_SyncBlit(benchmark::State& state) {
+    if (!SameResults(state)) return;
     Setup setup(state);
     ComFilterPicture* picture = setup.line.picture();
     picture->ForceCalc();

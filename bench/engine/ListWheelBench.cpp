@@ -7,7 +7,9 @@
 // The peer is the same notch on a list of 100 lines: counter "x100Lines" on
 // the 10,000-line run is its time over the 100-line list's, both timed in
 // the same process one after the other (1: the cost does not grow with the
-// list; about 100: it grows with the number of lines).
+// list; about 100: it grows with the number of lines).  Before timing, the
+// 10,000-line run gives both lists a notch down and one up and stops with an
+// error unless they scrolled to the same positions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,12 +24,13 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/base/WidgetColors.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
+#include "bench/support/ScreenBenchPage.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -91,16 +94,37 @@ double SecondsPer(ListScene& scene) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kCompared;
 }
 
+// True when a notch down and a notch up scroll both lists to the same
+// positions; both end where they began.
+bool SameScrolls(benchmark::State& state, ListScene& scene, ListScene& small) {
+    for (int notch = 0; notch < 2; ++notch) {
+        scene.Notch();
+        small.Notch();
+        if (scene.ScrollY() != small.ScrollY()) {
+            benchsupport::StopOnMismatch(state, "after notch " + std::to_string(notch + 1) + " the list of " +
+                                                    std::to_string(state.range(0)) + " lines is at " +
+                                                    std::to_string(scene.ScrollY()) + ", the list of 100 at " +
+                                                    std::to_string(small.ScrollY()));
+            return false;
+        }
+    }
+    return true;
+}
+
 void ListWheelNotch(benchmark::State& state) {
     ListScene scene(static_cast<int>(state.range(0)));
+    std::unique_ptr<ListScene> small;
+    if (state.range(0) > 100) {
+        small = std::make_unique<ListScene>(100);
+        if (!SameScrolls(state, scene, *small)) return;
+    }
     for (auto _ : state) {
         scene.Notch();
         benchmark::DoNotOptimize(scene.ScrollY());
     }
-    if (state.range(0) > 100) {
+    if (small) {
         const double own = SecondsPer(scene);
-        ListScene small(100);
-        const double peer = SecondsPer(small);
+        const double peer = SecondsPer(*small);
         state.counters["x100Lines"] = own / peer;
     }
 }

@@ -7,7 +7,10 @@
 //
 // The peer is pixman doing the drawing part of the same work: composing the
 // six part pictures from the same pieces at the same width, then the top,
-// the 40 lines and the bottom into a frame of the popup's size.
+// the 40 lines and the bottom into a frame of the popup's size.  Before
+// timing, both benchmarks open the menu once and stop with an error unless
+// it composed the same six part pictures, bytes equal, as pixman does of the
+// same pieces (the popup's size is checked on every opening).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -29,6 +32,7 @@
 #include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/widgets/menus/CommonObjectContext.h"
+#include "bench/support/PictureCompare.h"
 
 namespace {
 
@@ -44,6 +48,7 @@ constexpr int kWidth = 200;
 
 const char* const kParts[] = {"top", "line", "lineActive", "lineFocus", "bottom", "separator"};
 const int kHeights[] = {kTop, kLine, kLine, kLine, kBottom, 3};
+constexpr int kFrameHeight = kTop + kEntries * kLine + kBottom;
 
 SimpString* S(const std::string& text) { return new SimpString(text.c_str()); }
 
@@ -92,7 +97,7 @@ public:
             slot_->MenuOff("m");
             slot_->Kill();
         }
-        for (Picture* picture : pictures_) {
+        for (PDibPicture* picture : pictures_) {
             project_->RemovePicture(picture);
             picture->Kill();
         }
@@ -106,12 +111,17 @@ public:
         ActiveMenu* menu = slot_->MenuOn("m", nullptr);
         if (menu == nullptr || menu->GetContextMenu() == nullptr) return false;
         CommonObjectContext* popup = menu->GetContextMenu();
-        if (popup->GetHeight() != kTop + kEntries * kLine + kBottom || popup->GetWidth() != kWidth) return false;
+        if (popup->GetHeight() != kFrameHeight || popup->GetWidth() != kWidth) return false;
         Page* menuPage = popup->GetMenuPage();
         if (menuPage == nullptr || menuPage->GetScreen() == nullptr) return false;
+        popup_ = popup;
         menuPage->GetScreen()->AnimationCycle(menuPage->GetAniWindow()->GetHWnd(), ++time_);
         return true;
     }
+    // The open menu's popup (null before the first Open).
+    const CommonObjectContext* Popup() const { return popup_; }
+    // The pieces: part by part (kParts' order), left, middle, right.
+    const std::vector<PDibPicture*>& Pictures() const { return pictures_; }
     // Closes the menu and lets a turn take its window page away.
     void Close() {
         slot_->MenuOff("m");
@@ -132,16 +142,135 @@ private:
     RECT hostRect_{0, 0, 640, 480};
     AniWindow host_{nullptr, WS_POPUP, &hostRect_, nullptr, 0};
     Page* slot_ = nullptr;
-    std::vector<Picture*> pictures_;
+    std::vector<PDibPicture*> pictures_;
     DWORD time_ = 1000;
+    CommonObjectContext* popup_ = nullptr;
 };
+
+// pixman: the six parts composed from left end, tiled middle and right end
+// at the popup's width, then the top, 40 lines and the bottom into a frame.
+// The pieces are the menu's own pictures, as x8r8g8b8 images.
+class PixmanMenu {
+public:
+    explicit PixmanMenu(const std::vector<PDibPicture*>& pictures) {
+        for (int part = 0; part < 6; ++part) {
+            for (int side = 0; side < 3; ++side) pieces_.push_back(FromPicture(*pictures[part * 3 + side]));
+            parts_.push_back(Make(kWidth, kHeights[part]));
+            pixman_image_set_repeat(pieces_[part * 3 + 1].image, PIXMAN_REPEAT_NORMAL);
+        }
+        frame_ = Make(kWidth + 1, kFrameHeight + 1);
+    }
+    ~PixmanMenu() {
+        for (Image& piece : pieces_) pixman_image_unref(piece.image);
+        for (Image& part : parts_) pixman_image_unref(part.image);
+        pixman_image_unref(frame_.image);
+    }
+    PixmanMenu(const PixmanMenu&) = delete;
+    PixmanMenu& operator=(const PixmanMenu&) = delete;
+
+    void Compose() {
+        for (int part = 0; part < 6; ++part) {
+            pixman_image_t* target = parts_[part].image;
+            const int h = kHeights[part];
+            pixman_image_composite32(PIXMAN_OP_SRC, pieces_[part * 3].image, nullptr, target, 0, 0, 0, 0, 0, 0, kEnd,
+                                     h);
+            pixman_image_composite32(PIXMAN_OP_SRC, pieces_[part * 3 + 1].image, nullptr, target, 0, 0, 0, 0, kEnd, 0,
+                                     kWidth - 2 * kEnd, h);
+            pixman_image_composite32(PIXMAN_OP_SRC, pieces_[part * 3 + 2].image, nullptr, target, 0, 0, 0, 0,
+                                     kWidth - kEnd, 0, kEnd, h);
+        }
+        int y = 0;
+        pixman_image_composite32(PIXMAN_OP_SRC, parts_[0].image, nullptr, frame_.image, 0, 0, 0, 0, 0, y, kWidth, kTop);
+        y += kTop;
+        for (int i = 0; i < kEntries; ++i, y += kLine) {
+            pixman_image_composite32(PIXMAN_OP_SRC, parts_[1].image, nullptr, frame_.image, 0, 0, 0, 0, 0, y, kWidth,
+                                     kLine);
+        }
+        pixman_image_composite32(PIXMAN_OP_SRC, parts_[4].image, nullptr, frame_.image, 0, 0, 0, 0, 0, y, kWidth,
+                                 kBottom);
+        benchmark::DoNotOptimize(frame_.bits.data());
+    }
+    // The part's pixel (x, y from the top).
+    benchsupport::Colour PartAt(int part, int x, int y) const {
+        return Colour(parts_[part].bits[static_cast<size_t>(y) * kWidth + x]);
+    }
+
+private:
+    static benchsupport::Colour Colour(uint32_t v) {
+        return {static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF), static_cast<int>(v >> 16 & 0xFF)};
+    }
+    struct Image {
+        std::vector<uint32_t> bits;
+        pixman_image_t* image = nullptr;
+    };
+    static Image Make(int width, int height) {
+        Image made;
+        made.bits.assign(static_cast<size_t>(width) * height, 0);
+        made.image = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, made.bits.data(), width * 4);
+        return made;
+    }
+    // The picture's rows (bottom-up, blue, green, red) as top-down pixels.
+    static Image FromPicture(const PDibPicture& picture) {
+        const int width = picture.GetXSize(), height = picture.GetYSize();
+        Image made = Make(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = picture.GetDataRow(height - 1 - y, x);
+                made.bits[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+            }
+        }
+        return made;
+    }
+
+    std::vector<Image> pieces_, parts_;
+    Image frame_;
+};
+
+// True when the opened menu composed the same six part pictures as pixman
+// does, bytes equal (both copy the same opaque pieces); otherwise the
+// benchmark stops with the first part that differs.  The menu is closed
+// again after.
+bool SameParts(benchmark::State& state, MenuScene& scene) {
+    if (!scene.Ready()) {
+        state.SkipWithError("the page did not start");
+        return false;
+    }
+    if (!scene.Open()) {
+        state.SkipWithError("the menu did not open");
+        return false;
+    }
+    PixmanMenu pixman(scene.Pictures());
+    pixman.Compose();
+    bool same = true;
+    for (int part = 0; part < 6 && same; ++part) {
+        const int height = kHeights[part];
+        const std::string name = std::string("part ") + kParts[part];
+        const PDibPicture* ours = scene.Popup()->GetPartPicture(part);
+        if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
+            benchsupport::StopOnMismatch(
+                state,
+                name + " is " +
+                    (ours == nullptr ? std::string("missing")
+                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
+                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
+            same = false;
+            break;
+        }
+        same = benchsupport::SamePicture(
+            state, name, kWidth, height,
+            [ours, height](int x, int y) {
+                const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
+                return benchsupport::Colour{p[0], p[1], p[2]};
+            },
+            [&pixman, part](int x, int y) { return pixman.PartAt(part, x, y); });
+    }
+    scene.Close();
+    return same;
+}
 
 void BM_MenuOnFortyEntriesToFirstFrame(benchmark::State& state) {
     MenuScene scene;
-    if (!scene.Ready()) {
-        state.SkipWithError("the page did not start");
-        return;
-    }
+    if (!SameParts(state, scene)) return;
     for (auto _ : state) {
         if (!scene.Open()) {
             state.SkipWithError("the menu did not open");
@@ -154,55 +283,11 @@ void BM_MenuOnFortyEntriesToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuOnFortyEntriesToFirstFrame)->Unit(benchmark::kMicrosecond);
 
-// pixman: the six parts composed from left end, tiled middle and right end
-// at the popup's width, then the top, 40 lines and the bottom into a frame.
 void BM_Peer_PixmanComposeFortyLineMenu(benchmark::State& state) {
-    struct Piece {
-        std::vector<uint32_t> bits;
-        pixman_image_t* image = nullptr;
-    };
-    const auto make = [](int width, int height, uint32_t colour) {
-        Piece piece;
-        piece.bits.assign(static_cast<size_t>(width) * height, colour);
-        piece.image = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, piece.bits.data(), width * 4);
-        return piece;
-    };
-    std::vector<Piece> pieces;
-    std::vector<Piece> parts;
-    for (int part = 0; part < 6; ++part) {
-        pieces.push_back(make(kEnd, kHeights[part], 0x00336699u));
-        pieces.push_back(make(kMiddle, kHeights[part], 0x0099aaccu));
-        pieces.push_back(make(kEnd, kHeights[part], 0x00336699u));
-        parts.push_back(make(kWidth, kHeights[part], 0));
-    }
-    for (int part = 0; part < 6; ++part) pixman_image_set_repeat(pieces[part * 3 + 1].image, PIXMAN_REPEAT_NORMAL);
-    const int height = kTop + kEntries * kLine + kBottom;
-    Piece frame = make(kWidth + 1, height + 1, 0);
-    for (auto _ : state) {
-        for (int part = 0; part < 6; ++part) {
-            pixman_image_t* target = parts[part].image;
-            const int h = kHeights[part];
-            pixman_image_composite32(PIXMAN_OP_SRC, pieces[part * 3].image, nullptr, target, 0, 0, 0, 0, 0, 0, kEnd,
-                                     h);
-            pixman_image_composite32(PIXMAN_OP_SRC, pieces[part * 3 + 1].image, nullptr, target, 0, 0, 0, 0, kEnd, 0,
-                                     kWidth - 2 * kEnd, h);
-            pixman_image_composite32(PIXMAN_OP_SRC, pieces[part * 3 + 2].image, nullptr, target, 0, 0, 0, 0,
-                                     kWidth - kEnd, 0, kEnd, h);
-        }
-        int y = 0;
-        pixman_image_composite32(PIXMAN_OP_SRC, parts[0].image, nullptr, frame.image, 0, 0, 0, 0, 0, y, kWidth, kTop);
-        y += kTop;
-        for (int i = 0; i < kEntries; ++i, y += kLine) {
-            pixman_image_composite32(PIXMAN_OP_SRC, parts[1].image, nullptr, frame.image, 0, 0, 0, 0, 0, y, kWidth,
-                                     kLine);
-        }
-        pixman_image_composite32(PIXMAN_OP_SRC, parts[4].image, nullptr, frame.image, 0, 0, 0, 0, 0, y, kWidth,
-                                 kBottom);
-        benchmark::DoNotOptimize(frame.bits.data());
-    }
-    for (Piece& piece : pieces) pixman_image_unref(piece.image);
-    for (Piece& piece : parts) pixman_image_unref(piece.image);
-    pixman_image_unref(frame.image);
+    MenuScene scene;
+    if (!SameParts(state, scene)) return;
+    PixmanMenu pixman(scene.Pictures());
+    for (auto _ : state) pixman.Compose();
 }
 BENCHMARK(BM_Peer_PixmanComposeFortyLineMenu)->Unit(benchmark::kMicrosecond);
 

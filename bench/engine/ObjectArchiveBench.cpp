@@ -7,6 +7,11 @@
 // memory through PictureArchive::Load and ObjectPicture::LoadData for every
 // picture, against libpng decoding the 100 PNGs from memory to RGBA.  The
 // "bytes" counter is the archive's size, or the PNGs' together.
+// Before timing, each benchmark stops with an error unless the archive and
+// the PNGs, each written and read back once, hold the same pictures: every
+// picture of the archive drawn at its place on a transparent 512 x 512
+// target, and every PNG, both laid over one background colour by their
+// alpha (255 - mask), give the same colours.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -28,10 +33,12 @@
 #include "Sources/DObject.h"
 #include "Sources/WyStream.h"
 #include "VodororDLL/compiler/GammaAnim.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "bench/support/MemoryRead.h"
+#include "bench/support/PictureCompare.h"
 
 namespace {
 
@@ -70,8 +77,8 @@ void WriteBmp(const fs::path& path, Pixel pixel) {
         unsigned char* row = &bytes[kBmpHeader + 3 * static_cast<size_t>(kSide) * (kSide - 1 - y)];
         for (int x = 0; x < kSide; ++x) pixel(x, y, row + 3 * x);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The pictures on disk and the project that finds them.
@@ -172,8 +179,8 @@ bool WritePng(const Fixture& fixture, int i, std::vector<unsigned char>& rgba) {
     volatile bool done = false;  // set after setjmp
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < kSide; ++y) png_write_row(png, &rgba[4 * static_cast<size_t>(kSide) * y]);
         png_write_end(png, nullptr);
@@ -215,9 +222,71 @@ bool ReadPng(const Bytes& bytes, std::vector<unsigned char>& rgba) {
     return done;
 }
 
+// ---- The check before timing -------------------------------------------------------
+
+// The colour both sides' pixels are laid over by their alpha: one no
+// picture uses, so that a pixel one side leaves transparent shows.
+constexpr int kBackground[3] = {255, 0, 255};  // blue, green, red
+
+benchsupport::Colour OverBackground(int blue, int green, int red, int alpha) {
+    const auto over = [alpha](int c, int background) { return (c * alpha + background * (255 - alpha) + 127) / 255; };
+    return {over(blue, kBackground[0]), over(green, kBackground[1]), over(red, kBackground[2])};
+}
+
+// Writes the archive and the PNGs, reads both back and compares picture by
+// picture; empty when all are the same, else the first difference.
+std::string FirstPictureDifference() {
+    Fixture& fixture = TheFixture();
+    fixture.Compile();
+    std::vector<unsigned char> rgba(4 * static_cast<size_t>(kSide) * kSide);
+    for (int i = 0; i < kPictures; ++i) {
+        if (!WritePng(fixture, i, rgba)) return "libpng could not write picture " + std::to_string(i);
+    }
+    const Bytes archive = ReadAll(fixture.Archive());
+    bench_support::MemoryRead source(archive);
+    PictureArchiveContents contents = PictureArchive::Load(source);
+    unsigned char* cursor = contents.sprites.data();
+    const unsigned char* end = contents.sprites.data() + contents.sprites.size();
+    for (auto& picture : fixture.pictures) picture->LoadData(nullptr, 1, &cursor, end);
+    if (contents.records.size() != kPictures || cursor != end) return "the archive did not read back whole";
+
+    PDibPicture target(24, kSide, kSide, 1, 1);
+    for (int i = 0; i < kPictures; ++i) {
+        if (!ReadPng(ReadAll(fixture.Png(i)), rgba)) return "libpng could not read picture " + std::to_string(i);
+        ObjectPicture& picture = *fixture.pictures[static_cast<size_t>(i)];
+        target.Clear(0, 0, 0, 255);
+        picture.Blit(&target, picture.GetOrigHotX(), picture.GetOrigHotY(), nullptr);
+        const benchsupport::Difference d = benchsupport::Compare(
+            benchsupport::Packed(kSide, kSide,
+                                 [&target](int x, int y) {
+                                     const unsigned char* p = target.GetDataRow(kSide - 1 - y, x);
+                                     return OverBackground(p[0], p[1], p[2],
+                                                           255 - *target.GetMaskRow(kSide - 1 - y, x));
+                                 }),
+            benchsupport::Packed(kSide, kSide,
+                                 [&rgba](int x, int y) {
+                                     const unsigned char* p = &rgba[4 * (static_cast<size_t>(kSide) * y + x)];
+                                     return OverBackground(p[2], p[1], p[0], p[3]);
+                                 }),
+            0);
+        if (!benchsupport::Within(d, benchsupport::kBytesEqual))
+            return "picture " + std::to_string(i) + ": " + benchsupport::Describe(d);
+    }
+    for (auto& picture : fixture.pictures) picture->UnloadData();
+    return {};
+}
+
+bool SamePictures(benchmark::State& state) {
+    static const std::string difference = FirstPictureDifference();
+    if (difference.empty()) return true;
+    benchsupport::StopOnMismatch(state, difference);
+    return false;
+}
+
 // ---- The benchmarks --------------------------------------------------------------------
 
 void BM_ObjectArchiveWrite_Engine(benchmark::State& state) {
+    if (!SamePictures(state)) return;
     Fixture& fixture = TheFixture();
     for (auto _ : state) benchmark::DoNotOptimize(fixture.Compile());
     state.counters["bytes"] = static_cast<double>(fs::file_size(fixture.Archive()));
@@ -226,6 +295,7 @@ void BM_ObjectArchiveWrite_Engine(benchmark::State& state) {
 BENCHMARK(BM_ObjectArchiveWrite_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_ObjectArchiveWrite_Libpng(benchmark::State& state) {
+    if (!SamePictures(state)) return;
     Fixture& fixture = TheFixture();
     std::vector<unsigned char> rgba(4 * static_cast<size_t>(kSide) * kSide);
     for (auto _ : state) {
@@ -244,6 +314,7 @@ void BM_ObjectArchiveWrite_Libpng(benchmark::State& state) {
 BENCHMARK(BM_ObjectArchiveWrite_Libpng)->Unit(benchmark::kMillisecond);
 
 void BM_ObjectArchiveRead_Engine(benchmark::State& state) {
+    if (!SamePictures(state)) return;
     Fixture& fixture = TheFixture();
     if (!fs::exists(fixture.Archive())) fixture.Compile();
     const Bytes archive = ReadAll(fixture.Archive());
@@ -265,6 +336,7 @@ void BM_ObjectArchiveRead_Engine(benchmark::State& state) {
 BENCHMARK(BM_ObjectArchiveRead_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_ObjectArchiveRead_Libpng(benchmark::State& state) {
+    if (!SamePictures(state)) return;
     Fixture& fixture = TheFixture();
     std::vector<unsigned char> rgba(4 * static_cast<size_t>(kSide) * kSide);
     std::vector<Bytes> pngs;

@@ -15,6 +15,11 @@
 // the project as tracked pointers (Boost's object tracking stands for the
 // MFC archive's object map).
 //
+// Before timing, each benchmark stops with an error unless both archives
+// read back the same pages: each page described as one line (names, size,
+// key set, super page, the declarations' names, the sequences set), the
+// engine's from the loaded declarations, Boost's from its graph.
+//
 // BM_PageArchiveRatio loads both in turn (alternating) and reports the
 // median engine time as a percentage of Boost's (`Engine_pct_Boost`).
 #include <benchmark/benchmark.h>
@@ -44,13 +49,15 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
-#include "VodororDLL/scripts/dialogs/DynaDialog.h"
-#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "VodororDLL/scripts/declarations/DynaGroup.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
+#include "bench/support/SummaryCompare.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -133,6 +140,62 @@ bool LoadedWhole(Project* project) {
            last->QueryDynamicGroups()->GetCount() == kPerKind && last->GetSuperPage() != nullptr &&
            last->GetSuperPage()->IsNamed(PageName(kPages - 2).c_str()) &&
            last->SearchDialog(DeclarationName("Dialog", kPerKind - 1).c_str()) != nullptr;
+}
+
+// A page as the pair compares it: name, class, component, size, key set,
+// super page, then the declarations' names by kind and the number of
+// sequences set.
+std::string DescribePage(const std::string& name, const std::string& className, const std::string& component,
+                         long width, long height, int keySet, const std::string& super,
+                         const std::vector<std::vector<std::string>>& declarations, int sequences) {
+    std::string line = name + " class " + className + " component " + component + " size " + std::to_string(width) +
+                       "x" + std::to_string(height) + " keys " + std::to_string(keySet) + " super " + super;
+    for (const auto& names : declarations) {
+        line += " [";
+        for (const std::string& n : names) line += n + ",";
+        line += "]";
+    }
+    return line + " sequences " + std::to_string(sequences);
+}
+
+template <class Map>
+std::vector<std::string> Keys(const Map& map) {
+    std::vector<std::string> keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    return keys;
+}
+
+template <class Declaration>
+std::vector<std::string> ListNames(const CObList& list) {
+    std::vector<std::string> names;
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+        names.emplace_back(static_cast<Declaration*>(list.GetNext(pos))->GetName());
+    return names;
+}
+
+std::vector<std::string> Describe(Project* project) {
+    std::vector<std::string> lines;
+    if (project == nullptr) return lines;
+    for (POSITION pos = project->GetPages()->GetHeadPosition(); pos != nullptr;) {
+        auto* page = static_cast<DynaPage*>(project->GetPages()->GetNext(pos));
+        const DynaSeq* sequences[] = {
+            page->GetInitSequence(),        page->GetPostInitSequence(),     page->GetReinitSequence(),
+            page->GetFocusSequence(),       page->GetNoFocusSequence(),      page->GetClickSequence(),
+            page->GetRClickSequence(),      page->GetCancelClickSequence(),  page->GetCancelRClickSequence(),
+            page->GetDoubleClickSequence(), page->GetRDoubleClickSequence(), page->GetKeySequence()};
+        int set = 0;
+        for (const DynaSeq* sequence : sequences) set += sequence != nullptr ? 1 : 0;
+        DynaPage* super = page->GetSuperPage();
+        lines.push_back(
+            DescribePage(page->GetPageName(), page->GetClassNameA(), page->GetComponentName(), page->GetXSize(),
+                         page->GetYSize(), page->GetKeySet(), super == nullptr ? "-" : super->GetPageName(),
+                         {Keys(*page->QueryDynamicObjects()), Keys(*page->QueryDynamicButtons()),
+                          Keys(*page->QueryDynamicEdits()), ListNames<DynaDialog>(*page->QueryDynamicDialogs()),
+                          ListNames<DynaGroup>(*page->QueryDynamicGroups())},
+                         set) +
+            (page->GetProject() == project ? "" : " (another project)"));
+    }
+    return lines;
 }
 
 // ---- The peer --------------------------------------------------------------------
@@ -281,6 +344,27 @@ bool LoadedWhole(const Project* project) {
            last->super != nullptr && last->super->name == PageName(kPages - 2) && last->project == project;
 }
 
+std::vector<std::string> Describe(const Project* project) {
+    std::vector<std::string> lines;
+    if (project == nullptr) return lines;
+    const auto names = [](const std::list<Declaration*>& list) {
+        std::vector<std::string> out;
+        for (const Declaration* declaration : list) out.push_back(declaration->Name());
+        return out;
+    };
+    for (const Page* page : project->pages) {
+        int set = 0;
+        for (const Sequence* sequence : page->sequences) set += sequence != nullptr ? 1 : 0;
+        lines.push_back(DescribePage(page->name, page->className, page->component, page->width, page->height,
+                                     page->keySet, page->super == nullptr ? "-" : page->super->name,
+                                     {Keys(page->objects), Keys(page->buttons), Keys(page->edits), names(page->dialogs),
+                                      names(page->groups)},
+                                     set) +
+                        (page->project == project ? "" : " (another project)"));
+    }
+    return lines;
+}
+
 }  // namespace peer
 
 // ---- The archives, written once ----------------------------------------------------
@@ -289,8 +373,12 @@ struct Archives {
     Bytes cas;
     std::string boost;
     std::string error;
+    // The first page the two archives read back differently; empty when
+    // none does.
+    std::string mismatch;
 
     Archives() {
+        std::vector<std::string> ours, peerPages;
         try {
             Project* project = BuildProject();
             try {
@@ -302,6 +390,7 @@ struct Archives {
             delete project;
             Project* loaded = Load(cas);
             if (!LoadedWhole(loaded)) error = "CAS archive read back incomplete";
+            ours = Describe(loaded);
             delete loaded;
         } catch (CArchiveException& e) {
             error = "engine archive failed: CArchiveException " + std::to_string(e.m_cause);
@@ -314,10 +403,12 @@ struct Archives {
             delete graph;
             const peer::Project* loaded = peer::Load(boost);
             if (!peer::LoadedWhole(loaded)) error = "Boost archive read back incomplete";
+            peerPages = peer::Describe(loaded);
             delete loaded;
         } catch (std::exception& e) {
             error = std::string("Boost archive failed: ") + e.what();
         }
+        mismatch = benchsupport::FirstDifference(ours, peerPages, "page");
     }
 };
 
@@ -347,9 +438,15 @@ double TimedPeerLoad(const std::string& archive) {
 }
 
 bool Ready(benchmark::State& state) {
-    if (TheArchives().error.empty()) return true;
-    state.SkipWithError(TheArchives().error.c_str());
-    return false;
+    if (!TheArchives().error.empty()) {
+        state.SkipWithError(TheArchives().error.c_str());
+        return false;
+    }
+    if (!TheArchives().mismatch.empty()) {
+        benchsupport::StopOnMismatch(state, TheArchives().mismatch);
+        return false;
+    }
+    return true;
 }
 
 void BM_LoadPageScripts(benchmark::State& state) {

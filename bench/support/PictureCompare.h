@@ -3,10 +3,12 @@
 // packed alike, their largest colour and alpha differences and colour PSNR
 // against a stated tolerance, kept per pair and reported by every benchmark
 // of the pair; and the placing of a peer's picture on ours' canvas where
-// the peer lays its result into a box of its own.
+// the peer lays its result into a box of its own.  A side that gives its
+// picture pixel by pixel (`ColourAt`) is packed first (`Packed`).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -47,6 +49,7 @@ inline constexpr Tolerance kBytesEqual{};
 struct Difference {
     bool sameSize = true;
     int maxColour = 0, maxAlpha = 0;
+    int atX = 0, atY = 0;  // the first pixel with the largest colour difference, rows from the top
     double psnr = std::numeric_limits<double>::infinity();
     long long compared = 0;
     std::string sizes;
@@ -96,7 +99,11 @@ inline Difference Compare(const PackedPicture& ours, const PackedPicture& peer, 
         ++d.compared;
         for (int c = 0; c < 3; ++c) {
             const int e = std::abs(ours.pixels[i * ours.bands + c] - peer.pixels[i * peer.bands + c]);
-            d.maxColour = std::max(d.maxColour, e);
+            if (e > d.maxColour) {
+                d.maxColour = e;
+                d.atX = static_cast<int>(i % static_cast<std::size_t>(ours.width));
+                d.atY = static_cast<int>(i / static_cast<std::size_t>(ours.width));
+            }
             squares += static_cast<double>(e) * e;
         }
     }
@@ -106,18 +113,55 @@ inline Difference Compare(const PackedPicture& ours, const PackedPicture& peer, 
 
 inline std::string Describe(const Difference& d) {
     if (!d.sameSize) return "sizes differ: " + d.sizes;
-    char text[200];
-    std::snprintf(text, sizeof text, "max colour difference %d, PSNR %.1f dB over %lld pixels, max alpha difference %d",
-                  d.maxColour, d.psnr, d.compared, d.maxAlpha);
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "max colour difference %d (first at %d, %d from the top), PSNR %.1f dB over %lld pixels, max alpha "
+                  "difference %d",
+                  d.maxColour, d.atX, d.atY, d.psnr, d.compared, d.maxAlpha);
     return text;
 }
 
 inline std::string Describe(const Tolerance& t) {
     if (t.maxColour == 0 && t.maxAlpha == 0 && std::isinf(t.minPsnr) && t.margin == 0) return "bytes equal";
     char text[200];
-    std::snprintf(text, sizeof text, "max colour difference %d, PSNR at least %.1f dB, max alpha difference %d, margin %d",
-                  t.maxColour, t.minPsnr, t.maxAlpha, t.margin);
+    std::snprintf(text, sizeof text,
+                  "max colour difference %d, PSNR at least %.1f dB, max alpha difference %d, margin %d", t.maxColour,
+                  t.minPsnr, t.maxAlpha, t.margin);
     return text;
+}
+
+inline bool Within(const Difference& d, const Tolerance& t) {
+    return d.sameSize && d.maxColour <= t.maxColour && d.psnr >= t.minPsnr && d.maxAlpha <= t.maxAlpha &&
+           (d.compared > 0 || d.maxColour == 0);
+}
+
+// A side's picture given pixel by pixel: blue, green, red at (x, y), rows
+// counted from the top, whatever the side's layout in memory.
+using Colour = std::array<int, 3>;
+using ColourAt = std::function<Colour(int x, int y)>;
+
+inline PackedPicture Packed(int width, int height, const ColourAt& at) {
+    PackedPicture out;
+    out.width = width, out.height = height, out.bands = 3;
+    out.pixels.resize(3u * static_cast<std::size_t>(width) * height);
+    unsigned char* p = out.pixels.data();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            const Colour c = at(x, y);
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(c[k]);
+        }
+    return out;
+}
+
+// The same check for two pictures given pixel by pixel, made afresh on every
+// call: true when they lie within `tolerance`; otherwise the benchmark stops
+// with `what` and the difference.
+inline bool SamePicture(benchmark::State& state, const std::string& what, int width, int height, const ColourAt& ours,
+                        const ColourAt& peer, const Tolerance& tolerance = kBytesEqual) {
+    const Difference d = Compare(Packed(width, height, ours), Packed(width, height, peer), tolerance.margin);
+    if (Within(d, tolerance)) return true;
+    StopOnMismatch(state, what + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
+    return false;
 }
 
 // The check before timing: `pictures` makes ours and the peer's picture of
@@ -137,9 +181,9 @@ inline bool SameWork(benchmark::State& state, const std::string& pair, const Tol
     const Difference& d = found->second;
     state.counters["maxdiff"] = d.maxColour;
     state.counters["PSNR_dB"] = std::min(d.psnr, 999.0);
-    const bool same = d.sameSize && d.maxColour <= tolerance.maxColour && d.psnr >= tolerance.minPsnr &&
-                      d.maxAlpha <= tolerance.maxAlpha && (d.compared > 0 || d.maxColour == 0);
-    if (!same) benchsupport::StopOnMismatch(state, pair + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
+    const bool same = Within(d, tolerance);
+    if (!same)
+        benchsupport::StopOnMismatch(state, pair + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
     return same;
 }
 
@@ -188,7 +232,8 @@ inline PackedPicture AlignedTo(const PackedPicture& ours, const PackedPicture& p
                     for (int c = 0; c < 3; ++c) squares += (a[c] - b[c]) * (a[c] - b[c]);
                     ++n;
                 }
-            if (n > 0 && squares / static_cast<double>(n) < best) best = squares / static_cast<double>(n), bestX = dx, bestY = dy;
+            if (n > 0 && squares / static_cast<double>(n) < best)
+                best = squares / static_cast<double>(n), bestX = dx, bestY = dy;
         }
     return Placed(peer, ours.width, ours.height, bestX, bestY);
 }
