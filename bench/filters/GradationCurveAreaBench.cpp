@@ -1,14 +1,16 @@
 // The gradation editor's curve area after one drag event: the dragged node
-// moves one value, then the area is painted as the editor paints it (frame
-// and labels, grid, three dotted curves, the active smooth curve with its
-// node markers, the captions) into a DIB section of the editor's client
-// size.  The peer is cairo drawing the same rectangles, dotted and solid
-// lines (without antialiasing) and label texts on an image surface of the
-// same size.
+// moves one value, then the area is painted as the editor paints it (the
+// client cleared to the face colour, frame and labels, grid, three dotted
+// curves, the active smooth curve with its node markers, the captions) into
+// a DIB section of the editor's client size.  The peer is cairo drawing the
+// same background, rectangles, dotted and solid lines (without
+// antialiasing) and label texts, the input caption spread alike, on an
+// image surface of the same size.
 //
 // Before timing, each benchmark paints the area once both ways after the
-// same drag event and stops with an error unless the two pictures agree
-// within kCairoTolerance.
+// same drag event and stops with an error unless the two pictures agree:
+// the box's lines within one pixel (kStrayPixels), the whole picture within
+// kCairoTolerance.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -62,7 +64,8 @@ struct Surface {
         benchsupport::PackedPicture out{kWidth, kHeight, 3, std::vector<unsigned char>(3u * kWidth * kHeight)};
         const std::size_t stride = (3u * kWidth + 3) / 4 * 4;
         for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&out.pixels[3u * kWidth * y], static_cast<const unsigned char*>(bits) + stride * y, 3u * kWidth);
+            std::memcpy(&out.pixels[3u * kWidth * y], static_cast<const unsigned char*>(bits) + stride * y,
+                        3u * kWidth);
         return out;
     }
 
@@ -193,7 +196,8 @@ public:
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) std::memcpy(&out.pixels[3u * (kWidth * y + x)], data + stride * y + 4 * x, 3);
+            for (int x = 0; x < kWidth; ++x)
+                std::memcpy(&out.pixels[3u * (kWidth * y + x)], data + stride * y + 4 * x, 3);
         return out;
     }
 
@@ -316,7 +320,8 @@ bool SameArea(benchmark::State& state) {
     if (stray >= 0 && stray <= kStrayPixels) return true;
     benchsupport::StopOnMismatch(state, "the curve area against cairo: " + std::to_string(stray) +
                                             " pixels of the box have no pixel of their colour within one pixel in the "
-                                            "other picture (allowed: " + std::to_string(kStrayPixels) + ")");
+                                            "other picture (allowed: " +
+                                            std::to_string(kStrayPixels) + ")");
     return false;
 }
 

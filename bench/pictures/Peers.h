@@ -86,7 +86,7 @@ inline benchsupport::PackedPicture PackedOf(MagickWand* wand, const char* map) {
 // back in the same layout; an empty picture when it failed.
 template <class Operation>
 benchsupport::PackedPicture MagickOnce(const std::vector<unsigned char>& pixels, int width, int height, const char* map,
-                         Operation operation) {
+                                       Operation operation) {
     benchsupport::PackedPicture out;
     MagickWand* wand = NewMagickWand();
     if (MagickConstituteImage(wand, width, height, map, CharPixel, pixels.data()) == MagickTrue &&
@@ -116,7 +116,8 @@ inline benchsupport::PackedPicture PackedOf(VipsImage* image) {
 // `operation` (VipsImage* in, VipsImage** out → bool) run once on the
 // packed pixels, its result packed.
 template <class Operation>
-benchsupport::PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands, Operation operation) {
+benchsupport::PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands,
+                                     Operation operation) {
     VipsImage* memory =
         vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;

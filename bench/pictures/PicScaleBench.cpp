@@ -29,13 +29,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/calculations/PicScale.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 #include "bench/support/PicturePacking.h"
@@ -170,10 +170,12 @@ bool SameScaling(benchmark::State& state, Peer peer, bool withMask) {
                                              GaussianFilter, 1.0);
                 });
             } else {
-                theirs = peers::VipsOnce(pixels, kWidth, kHeight, withMask ? 4 : 3, [&](VipsImage* in, VipsImage** out) {
-                    return VipsResize(in, out, static_cast<double>(width) / kWidth,
-                                      peer == Peer::kVipsCubic ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LANCZOS3, withMask);
-                });
+                theirs =
+                    peers::VipsOnce(pixels, kWidth, kHeight, withMask ? 4 : 3, [&](VipsImage* in, VipsImage** out) {
+                        return VipsResize(in, out, static_cast<double>(width) / kWidth,
+                                          peer == Peer::kVipsCubic ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LANCZOS3,
+                                          withMask);
+                    });
             }
         });
 }

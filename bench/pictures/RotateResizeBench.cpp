@@ -31,18 +31,18 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Sources/Dib.h"
+#include "VodororDLL/pictures/calculations/ResizeImage.h"
+#include "VodororDLL/pictures/calculations/RotateImage.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 #include "bench/support/PicturePacking.h"
-#include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/pictures/calculations/ResizeImage.h"
-#include "VodororDLL/pictures/calculations/RotateImage.h"
 
 namespace {
 
@@ -147,8 +147,9 @@ const benchsupport::PackedPicture& OursResized() {
         DibPtr destination(DibCreate(24, kResizedWidth, kResizedHeight));
         dib::FillSizes(destination.get());
         class ResizeImage resize;
-        return resize.DoResize(ResizeSource().get(), destination.get()) ? benchsupport::PackedOf(destination.get(), nullptr)
-                                                                        : benchsupport::PackedPicture{};
+        return resize.DoResize(ResizeSource().get(), destination.get())
+                   ? benchsupport::PackedOf(destination.get(), nullptr)
+                   : benchsupport::PackedPicture{};
     }();
     return packed;
 }
@@ -175,10 +176,11 @@ bool SameResize(benchmark::State& state, Resizer resizer) {
             peers::UseThreads(0);
             const benchsupport::PackedPicture source = benchsupport::PackedOf(ResizeSource().get(), nullptr);
             if (resizer == Resizer::kVipsLanczos3) {
-                peer = peers::VipsOnce(source.pixels, kResizeWidth, kResizeHeight, 3, [](VipsImage* in, VipsImage** out) {
-                    return vips_resize(in, out, static_cast<double>(kResizedWidth) / kResizeWidth, "vscale",
-                                       static_cast<double>(kResizedHeight) / kResizeHeight, nullptr) == 0;
-                });
+                peer =
+                    peers::VipsOnce(source.pixels, kResizeWidth, kResizeHeight, 3, [](VipsImage* in, VipsImage** out) {
+                        return vips_resize(in, out, static_cast<double>(kResizedWidth) / kResizeWidth, "vscale",
+                                           static_cast<double>(kResizedHeight) / kResizeHeight, nullptr) == 0;
+                    });
             } else {
                 const FilterTypes filter = resizer == Resizer::kMagickLanczos ? LanczosFilter : GaussianFilter;
                 peer = peers::MagickOnce(source.pixels, kResizeWidth, kResizeHeight, "BGR", [filter](MagickWand* wand) {

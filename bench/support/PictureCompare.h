@@ -115,8 +115,9 @@ inline std::string Describe(const Difference& d) {
 inline std::string Describe(const Tolerance& t) {
     if (t.maxColour == 0 && t.maxAlpha == 0 && std::isinf(t.minPsnr) && t.margin == 0) return "bytes equal";
     char text[200];
-    std::snprintf(text, sizeof text, "max colour difference %d, PSNR at least %.1f dB, max alpha difference %d, margin %d",
-                  t.maxColour, t.minPsnr, t.maxAlpha, t.margin);
+    std::snprintf(text, sizeof text,
+                  "max colour difference %d, PSNR at least %.1f dB, max alpha difference %d, margin %d", t.maxColour,
+                  t.minPsnr, t.maxAlpha, t.margin);
     return text;
 }
 
@@ -139,7 +140,8 @@ inline bool SameWork(benchmark::State& state, const std::string& pair, const Tol
     state.counters["PSNR_dB"] = std::min(d.psnr, 999.0);
     const bool same = d.sameSize && d.maxColour <= tolerance.maxColour && d.psnr >= tolerance.minPsnr &&
                       d.maxAlpha <= tolerance.maxAlpha && (d.compared > 0 || d.maxColour == 0);
-    if (!same) benchsupport::StopOnMismatch(state, pair + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
+    if (!same)
+        benchsupport::StopOnMismatch(state, pair + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
     return same;
 }
 
@@ -188,7 +190,8 @@ inline PackedPicture AlignedTo(const PackedPicture& ours, const PackedPicture& p
                     for (int c = 0; c < 3; ++c) squares += (a[c] - b[c]) * (a[c] - b[c]);
                     ++n;
                 }
-            if (n > 0 && squares / static_cast<double>(n) < best) best = squares / static_cast<double>(n), bestX = dx, bestY = dy;
+            if (n > 0 && squares / static_cast<double>(n) < best)
+                best = squares / static_cast<double>(n), bestX = dx, bestY = dy;
         }
     return Placed(peer, ours.width, ours.height, bestX, bestY);
 }
