@@ -9,7 +9,8 @@
 // - Copying: CopyImage of a 6000 x 4000 picture stored as an embedded JPEG
 //   with a mask, into a folder as PNG (decode the JPEG, inflate the mask,
 //   encode and write the PNG), against ImageMagick (MagickWand) reading the
-//   same JPEG, taking the same mask as alpha and writing that PNG.
+//   same JPEG, taking the same mask as alpha and writing that PNG at the
+//   same zlib level and filtering.
 //
 // ImageMagick runs under the harness's policy (bench/filters/BenchPicture.h).
 //
