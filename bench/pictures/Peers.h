@@ -96,6 +96,33 @@ benchsupport::PackedPicture MagickOnce(const std::vector<unsigned char>& pixels,
     return out;
 }
 
+// A width x height picture of `bands` 8-bit bands in memory made once,
+// into which libvips writes its results, as ours write into a destination
+// made before the loop.
+class VipsBuffer {
+public:
+    VipsBuffer(int width, int height, int bands)
+        : pixels_(static_cast<std::size_t>(width) * height * bands),
+          image_(vips_image_new_from_memory(pixels_.data(), pixels_.size(), width, height, bands, VIPS_FORMAT_UCHAR)) {}
+    ~VipsBuffer() {
+        if (image_ != nullptr) g_object_unref(image_);
+    }
+    VipsBuffer(const VipsBuffer&) = delete;
+    VipsBuffer& operator=(const VipsBuffer&) = delete;
+
+    // Computes `result` into the buffer; false when that fails or the
+    // result has another size, bands or format.
+    bool Write(VipsImage* result) {
+        return result != nullptr && image_ != nullptr && result->Xsize == image_->Xsize &&
+               result->Ysize == image_->Ysize && result->Bands == image_->Bands &&
+               result->BandFmt == VIPS_FORMAT_UCHAR && vips_image_write(result, image_) == 0;
+    }
+
+private:
+    std::vector<unsigned char> pixels_;
+    VipsImage* image_;
+};
+
 // A libvips result (8-bit bands) packed; an empty picture when `image` is
 // null or cannot be written.
 inline benchsupport::PackedPicture PackedOf(VipsImage* image) {

@@ -248,17 +248,14 @@ void BM_VipsResizeLanczos3(benchmark::State& state) {
                                                kResizeHeight, 3, VIPS_FORMAT_UCHAR);
     constexpr double kScale = static_cast<double>(kResizedWidth) / kResizeWidth;
     constexpr double kVScale = static_cast<double>(kResizedHeight) / kResizeHeight;
+    // The result goes into a buffer made before the loop, as ours goes into
+    // its destination.
+    peers::VipsBuffer target(kResizedWidth, kResizedHeight, 3);
     for (auto _ : state) {
         VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* pixels = nullptr;
-        if (vips_resize(in, &out, kScale, "vscale", kVScale, nullptr) == 0) {
-            pixels = vips_image_write_to_memory(out, &size);
-        }
-        const bool sized = out != nullptr && out->Xsize == kResizedWidth && out->Ysize == kResizedHeight;
+        const bool done = vips_resize(in, &out, kScale, "vscale", kVScale, nullptr) == 0 && target.Write(out);
         if (out != nullptr) g_object_unref(out);
-        g_free(pixels);
-        if (pixels == nullptr || !sized) {
+        if (!done) {
             state.SkipWithError("vips_resize failed");
             break;
         }
