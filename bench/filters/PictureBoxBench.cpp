@@ -9,7 +9,8 @@
 // - Copying: CopyImage of a 6000 x 4000 picture stored as an embedded JPEG
 //   with a mask, into a folder as PNG (decode the JPEG, inflate the mask,
 //   encode and write the PNG), against ImageMagick (MagickWand) reading the
-//   same JPEG, taking the same mask as alpha and writing that PNG.
+//   same JPEG, taking the same mask as alpha and writing that PNG at the
+//   same zlib level and filtering.
 //
 // ImageMagick runs under the harness's policy (bench/filters/BenchPicture.h).
 //
@@ -30,12 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/File.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/qvimage/ImageLoader.h"
-#include "VeviVevade/color/storage/WyMemoryStorage.h"
-#include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "Sources/Dib.h"
+#include "VeviVevade/color/picturebox/WyPicBox.h"
+#include "VeviVevade/color/storage/WyMemoryStorage.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/support/PictureCompare.h"
@@ -176,17 +177,17 @@ LoadSet& Pictures() {
 bool SameLoaded(benchmark::State& state) {
     LoadSet& set = Pictures();
     for (std::size_t i = 0; i < set.names.size(); ++i) {
-        const bool same = benchsupport::SameWork(
-            state, "GetPic against libpng, " + set.names[i], benchsupport::kBytesEqual,
-            [&set, i](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
-                BITMAPINFOHEADER* picture = nullptr;
-                BITMAPINFOHEADER* mask = nullptr;
-                set.box->GetPic(set.names[i].c_str(), &picture, &mask, nullptr, nullptr);
-                ours = benchsupport::TopDown(picture, mask);
-                FreeDib(picture);
-                FreeDib(mask);
-                peer = PackedPng(&set.pngs[i]);
-            });
+        const bool same =
+            benchsupport::SameWork(state, "GetPic against libpng, " + set.names[i], benchsupport::kBytesEqual,
+                                   [&set, i](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+                                       BITMAPINFOHEADER* picture = nullptr;
+                                       BITMAPINFOHEADER* mask = nullptr;
+                                       set.box->GetPic(set.names[i].c_str(), &picture, &mask, nullptr, nullptr);
+                                       ours = benchsupport::TopDown(picture, mask);
+                                       FreeDib(picture);
+                                       FreeDib(mask);
+                                       peer = PackedPng(&set.pngs[i]);
+                                   });
         if (!same) return false;
     }
     return true;
@@ -304,31 +305,37 @@ private:
     wyPicBox destination_;
 };
 
+// ImageMagick's PNG quality: the tens the zlib level, the units the filter
+// (5: adaptive), so that it writes with libpng's defaults, level 6 and
+// adaptive filtering, as ours does (its own default is level 7).
+constexpr std::size_t kMagickPngQuality = 65;
+
 // ImageMagick's copy: the JPEG read, the mask taken as alpha, the PNG
 // written; false on failure.
 bool MagickCopyOnce(const CopySet& set) {
     const std::string target = "png:" + (set.folder / "magick.png").string();
     MagickWand* wand = NewMagickWand();
-    const bool ok = MagickReadImageBlob(wand, set.jpeg.data(), set.jpeg.size()) == MagickTrue &&
-                    MagickSetImageAlphaChannel(wand, ActivateAlphaChannel) == MagickTrue &&
-                    MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "A", CharPixel, set.alpha.data()) ==
-                        MagickTrue &&
-                    MagickWriteImage(wand, target.c_str()) == MagickTrue;
+    MagickSetCompressionQuality(wand, kMagickPngQuality);
+    const bool ok =
+        MagickReadImageBlob(wand, set.jpeg.data(), set.jpeg.size()) == MagickTrue &&
+        MagickSetImageAlphaChannel(wand, ActivateAlphaChannel) == MagickTrue &&
+        MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "A", CharPixel, set.alpha.data()) == MagickTrue &&
+        MagickWriteImage(wand, target.c_str()) == MagickTrue;
     DestroyMagickWand(wand);
     return ok;
 }
 
 // True when both copies, read back, hold the same picture.
 bool SameCopies(benchmark::State& state) {
-    return benchsupport::SameWork(
-        state, "CopyImage against ImageMagick", benchsupport::kBytesEqual,
-        [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
-            CopySet& set = Large();
-            OursCopy copy(set);
-            if (copy.Once()) ours = PackedPng(nullptr, OursCopy::File(set).c_str());
-            MagickWandGenesis();
-            if (MagickCopyOnce(set)) peer = PackedPng(nullptr, (set.folder / "magick.png").c_str());
-        });
+    return benchsupport::SameWork(state, "CopyImage against ImageMagick", benchsupport::kBytesEqual,
+                                  [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+                                      CopySet& set = Large();
+                                      OursCopy copy(set);
+                                      if (copy.Once()) ours = PackedPng(nullptr, OursCopy::File(set).c_str());
+                                      MagickWandGenesis();
+                                      if (MagickCopyOnce(set))
+                                          peer = PackedPng(nullptr, (set.folder / "magick.png").c_str());
+                                  });
 }
 
 void BM_PictureBox_CopyImage_Ours(benchmark::State& state) {

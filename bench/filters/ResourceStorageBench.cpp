@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
+#include "Platform/process/LoadLibrary.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "bench/support/WorkMismatch.h"
 
@@ -49,7 +49,8 @@ long Walk(IWyStorage& storage, Listing* listing = nullptr, const std::string& pa
             }
         } else if (IWyStorageStream* stream = storage.OpenStream(name, WyOpenMode::kRead)) {
             benchmark::DoNotOptimize(stream->stLength());
-            if (listing) listing->push_back(path + static_cast<const char*>(name) + " " + std::to_string(stream->stLength()));
+            if (listing)
+                listing->push_back(path + static_cast<const char*>(name) + " " + std::to_string(stream->stLength()));
             delete stream;
         }
     }
@@ -109,8 +110,8 @@ bool SameListing(benchmark::State& state) {
     std::size_t i = 0;
     while (i < ours.size() && i < peer.size() && ours[i] == peer[i]) ++i;
     benchsupport::StopOnMismatch(state, "the walks differ at element " + std::to_string(i) + " of " +
-                                            std::to_string(ours.size()) + " / " + std::to_string(peer.size()) +
-                                            ": \"" + (i < ours.size() ? ours[i] : "") + "\" against \"" +
+                                            std::to_string(ours.size()) + " / " + std::to_string(peer.size()) + ": \"" +
+                                            (i < ours.size() ? ours[i] : "") + "\" against \"" +
                                             (i < peer.size() ? peer[i] : "") + "\"");
     return false;
 }

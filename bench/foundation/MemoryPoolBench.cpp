@@ -38,7 +38,8 @@ std::string Misplaced(std::size_t count, Allocate allocate, Release release) {
         if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t) != 0)
             wrong = "object " + std::to_string(i) + " is not aligned";
         for (std::size_t b = 0; b < SizeOf(i) && wrong.empty(); ++b)
-            if (bytes[b] != i % 251) wrong = "object " + std::to_string(i) + " was overwritten at byte " + std::to_string(b);
+            if (bytes[b] != i % 251)
+                wrong = "object " + std::to_string(i) + " was overwritten at byte " + std::to_string(b);
     }
     for (void* p : objects) release(p);
     return wrong;
@@ -50,10 +51,12 @@ bool SameWork(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     MemoryPool pool(kBlockSize), objectPool(kBlockSize);
     pool.SetBlockAlloc(1);
-    std::string wrong = Misplaced(count, [](std::size_t size) { return std::malloc(size); }, std::free);
+    std::string wrong = Misplaced(
+        count, [](std::size_t size) { return std::malloc(size); }, std::free);
     if (!wrong.empty()) wrong = "malloc: " + wrong;
     if (wrong.empty()) {
-        wrong = Misplaced(count, [&pool](std::size_t size) { return pool.Alloc(size, 1); }, [&pool](void* p) { pool.Free(p); });
+        wrong = Misplaced(
+            count, [&pool](std::size_t size) { return pool.Alloc(size, 1); }, [&pool](void* p) { pool.Free(p); });
         if (wrong.empty() && (pool.GetBlockCount() != 0 || pool.GetUseCount() != 0))
             wrong = std::to_string(pool.GetBlockCount()) + " blocks and " + std::to_string(pool.GetUseCount()) +
                     " uses left after releasing every object";
@@ -62,8 +65,9 @@ bool SameWork(benchmark::State& state) {
     if (wrong.empty()) {
         DObject::UseMemoryPool(&objectPool);
         DObject::SetBlockAlloc(1);
-        wrong = Misplaced(count, [](std::size_t size) { return DObject::operator new(size); },
-                          [](void* p) { DObject::operator delete(p); });
+        wrong = Misplaced(
+            count, [](std::size_t size) { return DObject::operator new(size); },
+            [](void* p) { DObject::operator delete(p); });
         DObject::SetBlockAlloc(0);
         DObject::UseMemoryPool(nullptr);
         if (wrong.empty() && objectPool.GetBlockCount() != 0)

@@ -124,7 +124,8 @@ size_t ReadStream(MemoryStream& source, Bytes& out) {
     source.stSeek(0, IWySeek::kBegin);
     WyZlibRead reader(source);
     size_t total = 0;
-    while (DWORD n = reader.stRead(out.data() + total, static_cast<DWORD>(std::min<size_t>(kChunk, out.size() - total))))
+    while (DWORD n =
+               reader.stRead(out.data() + total, static_cast<DWORD>(std::min<size_t>(kChunk, out.size() - total))))
         total += n;
     return reader.GetError() == 0 ? total : 0;
 }

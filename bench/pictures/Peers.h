@@ -86,7 +86,7 @@ inline benchsupport::PackedPicture PackedOf(MagickWand* wand, const char* map) {
 // back in the same layout; an empty picture when it failed.
 template <class Operation>
 benchsupport::PackedPicture MagickOnce(const std::vector<unsigned char>& pixels, int width, int height, const char* map,
-                         Operation operation) {
+                                       Operation operation) {
     benchsupport::PackedPicture out;
     MagickWand* wand = NewMagickWand();
     if (MagickConstituteImage(wand, width, height, map, CharPixel, pixels.data()) == MagickTrue &&
@@ -95,6 +95,33 @@ benchsupport::PackedPicture MagickOnce(const std::vector<unsigned char>& pixels,
     DestroyMagickWand(wand);
     return out;
 }
+
+// A width x height picture of `bands` 8-bit bands in memory made once,
+// into which libvips writes its results, as ours write into a destination
+// made before the loop.
+class VipsBuffer {
+public:
+    VipsBuffer(int width, int height, int bands)
+        : pixels_(static_cast<std::size_t>(width) * height * bands),
+          image_(vips_image_new_from_memory(pixels_.data(), pixels_.size(), width, height, bands, VIPS_FORMAT_UCHAR)) {}
+    ~VipsBuffer() {
+        if (image_ != nullptr) g_object_unref(image_);
+    }
+    VipsBuffer(const VipsBuffer&) = delete;
+    VipsBuffer& operator=(const VipsBuffer&) = delete;
+
+    // Computes `result` into the buffer; false when that fails or the
+    // result has another size, bands or format.
+    bool Write(VipsImage* result) {
+        return result != nullptr && image_ != nullptr && result->Xsize == image_->Xsize &&
+               result->Ysize == image_->Ysize && result->Bands == image_->Bands &&
+               result->BandFmt == VIPS_FORMAT_UCHAR && vips_image_write(result, image_) == 0;
+    }
+
+private:
+    std::vector<unsigned char> pixels_;
+    VipsImage* image_;
+};
 
 // A libvips result (8-bit bands) packed; an empty picture when `image` is
 // null or cannot be written.
@@ -116,7 +143,8 @@ inline benchsupport::PackedPicture PackedOf(VipsImage* image) {
 // `operation` (VipsImage* in, VipsImage** out → bool) run once on the
 // packed pixels, its result packed.
 template <class Operation>
-benchsupport::PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands, Operation operation) {
+benchsupport::PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands,
+                                     Operation operation) {
     VipsImage* memory =
         vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;

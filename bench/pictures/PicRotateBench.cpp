@@ -22,8 +22,8 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/calculations/PicRotate.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 #include "bench/support/PicturePacking.h"
@@ -91,22 +91,23 @@ constexpr double kMagickDegrees = kDegrees;
 
 // True when our turn and ImageMagick's agree.
 bool SameTurn(benchmark::State& state) {
-    return benchsupport::SameWork(state, "PicRotate against ImageMagick", kMagickTolerance,
-                                  [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
-                                      PicRotate rotate;
-                                      PDibPicture* destination = nullptr;
-                                      if (rotate.Rotate(&Source(), &destination, kDegrees) == 0 && destination)
-                                          ours = benchsupport::PackedOf(*destination, true);
-                                      delete destination;
-                                      peers::UseThreads(0);
-                                      PixelWand* background = NewPixelWand();
-                                      PixelSetColor(background, "none");
-                                      MagickWand* wand = MakeWand();
-                                      if (wand != nullptr && MagickRotateImage(wand, background, kMagickDegrees) == MagickTrue)
-                                          peer = benchsupport::AlignedTo(ours, peers::PackedOf(wand, "BGRA"), 8);
-                                      if (wand != nullptr) DestroyMagickWand(wand);
-                                      DestroyPixelWand(background);
-                                  });
+    return benchsupport::SameWork(
+        state, "PicRotate against ImageMagick", kMagickTolerance,
+        [](benchsupport::PackedPicture& ours, benchsupport::PackedPicture& peer) {
+            PicRotate rotate;
+            PDibPicture* destination = nullptr;
+            if (rotate.Rotate(&Source(), &destination, kDegrees) == 0 && destination)
+                ours = benchsupport::PackedOf(*destination, true);
+            delete destination;
+            peers::UseThreads(0);
+            PixelWand* background = NewPixelWand();
+            PixelSetColor(background, "none");
+            MagickWand* wand = MakeWand();
+            if (wand != nullptr && MagickRotateImage(wand, background, kMagickDegrees) == MagickTrue)
+                peer = benchsupport::AlignedTo(ours, peers::PackedOf(wand, "BGRA"), 8);
+            if (wand != nullptr) DestroyMagickWand(wand);
+            DestroyPixelWand(background);
+        });
 }
 
 void BM_PicRotate_ReusedDestination(benchmark::State& state) {

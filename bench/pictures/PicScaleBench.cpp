@@ -29,13 +29,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/calculations/PicScale.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 #include "bench/support/PicturePacking.h"
@@ -170,10 +170,12 @@ bool SameScaling(benchmark::State& state, Peer peer, bool withMask) {
                                              GaussianFilter, 1.0);
                 });
             } else {
-                theirs = peers::VipsOnce(pixels, kWidth, kHeight, withMask ? 4 : 3, [&](VipsImage* in, VipsImage** out) {
-                    return VipsResize(in, out, static_cast<double>(width) / kWidth,
-                                      peer == Peer::kVipsCubic ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LANCZOS3, withMask);
-                });
+                theirs =
+                    peers::VipsOnce(pixels, kWidth, kHeight, withMask ? 4 : 3, [&](VipsImage* in, VipsImage** out) {
+                        return VipsResize(in, out, static_cast<double>(width) / kWidth,
+                                          peer == Peer::kVipsCubic ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LANCZOS3,
+                                          withMask);
+                    });
             }
         });
 }
@@ -213,18 +215,14 @@ void VipsRun(benchmark::State& state, bool withMask) {
     VipsImage* in =
         vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, withMask ? 4 : 3, VIPS_FORMAT_UCHAR);
     const double scale = static_cast<double>(DestWidth(state)) / kWidth;
-    // One resize to memory; false when it failed or has another size.
+    // One resize into a buffer made before the loop; false when it failed
+    // or has another size.
+    peers::VipsBuffer target(DestWidth(state), DestHeight(state), withMask ? 4 : 3);
     auto resize = [&] {
         VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* result = nullptr;
-        if (VipsResize(in, &out, scale, kernel, withMask)) {
-            result = vips_image_write_to_memory(out, &size);
-        }
-        const bool sized = out != nullptr && out->Xsize == DestWidth(state) && out->Ysize == DestHeight(state);
+        const bool done = VipsResize(in, &out, scale, kernel, withMask) && target.Write(out);
         if (out != nullptr) g_object_unref(out);
-        g_free(result);
-        return result != nullptr && sized;
+        return done;
     };
     resize();  // untimed first run, as for ours
     for (auto _ : state) {

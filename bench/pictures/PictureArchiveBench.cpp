@@ -148,8 +148,10 @@ bool SameRows(benchmark::State& state) {
     const bool inflated = InflateAndDecode(fixture.archive, content, peer);
     DecodeOnly(fixture, alone);
     std::string difference;
-    if (!inflated) difference = "zlib does not inflate the archive";
-    else if (peer != alone) difference = "the JPEGs decode otherwise from the inflated records than alone";
+    if (!inflated)
+        difference = "zlib does not inflate the archive";
+    else if (peer != alone)
+        difference = "the JPEGs decode otherwise from the inflated records than alone";
     else if (ours.sprites.size() < peer.size()) {
         difference = "the archive's rows hold " + std::to_string(ours.sprites.size()) + " bytes, libjpeg's " +
                      std::to_string(peer.size());

@@ -74,12 +74,11 @@ bool SameCover(benchmark::State& state, const std::vector<InclusiveRect>& rects)
     UnionInto(peer, rects);
     const bool same = pixman_region32_equal(&ours, &peer) && elementArea == Area(peer);
     if (!same)
-        benchsupport::StopOnMismatch(state, "the dirty list's " + std::to_string(elements.size()) + " elements cover " +
-                                                std::to_string(Area(ours)) + " pixels (areas adding up to " +
-                                                std::to_string(elementArea) + "), pixman's region " +
-                                                std::to_string(Area(peer)) + (pixman_region32_equal(&ours, &peer)
-                                                                                 ? ", the same pixels"
-                                                                                 : ", other pixels"));
+        benchsupport::StopOnMismatch(
+            state, "the dirty list's " + std::to_string(elements.size()) + " elements cover " +
+                       std::to_string(Area(ours)) + " pixels (areas adding up to " + std::to_string(elementArea) +
+                       "), pixman's region " + std::to_string(Area(peer)) +
+                       (pixman_region32_equal(&ours, &peer) ? ", the same pixels" : ", other pixels"));
     pixman_region32_fini(&ours);
     pixman_region32_fini(&peer);
     return same;

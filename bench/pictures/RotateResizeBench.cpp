@@ -31,18 +31,18 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Sources/Dib.h"
+#include "VodororDLL/pictures/calculations/ResizeImage.h"
+#include "VodororDLL/pictures/calculations/RotateImage.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "bench/pictures/Peers.h"
 #include "bench/support/PictureCompare.h"
 #include "bench/support/PicturePacking.h"
-#include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/pictures/calculations/ResizeImage.h"
-#include "VodororDLL/pictures/calculations/RotateImage.h"
 
 namespace {
 
@@ -147,8 +147,9 @@ const benchsupport::PackedPicture& OursResized() {
         DibPtr destination(DibCreate(24, kResizedWidth, kResizedHeight));
         dib::FillSizes(destination.get());
         class ResizeImage resize;
-        return resize.DoResize(ResizeSource().get(), destination.get()) ? benchsupport::PackedOf(destination.get(), nullptr)
-                                                                        : benchsupport::PackedPicture{};
+        return resize.DoResize(ResizeSource().get(), destination.get())
+                   ? benchsupport::PackedOf(destination.get(), nullptr)
+                   : benchsupport::PackedPicture{};
     }();
     return packed;
 }
@@ -175,10 +176,11 @@ bool SameResize(benchmark::State& state, Resizer resizer) {
             peers::UseThreads(0);
             const benchsupport::PackedPicture source = benchsupport::PackedOf(ResizeSource().get(), nullptr);
             if (resizer == Resizer::kVipsLanczos3) {
-                peer = peers::VipsOnce(source.pixels, kResizeWidth, kResizeHeight, 3, [](VipsImage* in, VipsImage** out) {
-                    return vips_resize(in, out, static_cast<double>(kResizedWidth) / kResizeWidth, "vscale",
-                                       static_cast<double>(kResizedHeight) / kResizeHeight, nullptr) == 0;
-                });
+                peer =
+                    peers::VipsOnce(source.pixels, kResizeWidth, kResizeHeight, 3, [](VipsImage* in, VipsImage** out) {
+                        return vips_resize(in, out, static_cast<double>(kResizedWidth) / kResizeWidth, "vscale",
+                                           static_cast<double>(kResizedHeight) / kResizeHeight, nullptr) == 0;
+                    });
             } else {
                 const FilterTypes filter = resizer == Resizer::kMagickLanczos ? LanczosFilter : GaussianFilter;
                 peer = peers::MagickOnce(source.pixels, kResizeWidth, kResizeHeight, "BGR", [filter](MagickWand* wand) {
@@ -246,17 +248,14 @@ void BM_VipsResizeLanczos3(benchmark::State& state) {
                                                kResizeHeight, 3, VIPS_FORMAT_UCHAR);
     constexpr double kScale = static_cast<double>(kResizedWidth) / kResizeWidth;
     constexpr double kVScale = static_cast<double>(kResizedHeight) / kResizeHeight;
+    // The result goes into a buffer made before the loop, as ours goes into
+    // its destination.
+    peers::VipsBuffer target(kResizedWidth, kResizedHeight, 3);
     for (auto _ : state) {
         VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* pixels = nullptr;
-        if (vips_resize(in, &out, kScale, "vscale", kVScale, nullptr) == 0) {
-            pixels = vips_image_write_to_memory(out, &size);
-        }
-        const bool sized = out != nullptr && out->Xsize == kResizedWidth && out->Ysize == kResizedHeight;
+        const bool done = vips_resize(in, &out, kScale, "vscale", kVScale, nullptr) == 0 && target.Write(out);
         if (out != nullptr) g_object_unref(out);
-        g_free(pixels);
-        if (pixels == nullptr || !sized) {
+        if (!done) {
             state.SkipWithError("vips_resize failed");
             break;
         }

@@ -16,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "bench/support/PictureCompare.h"
 
 namespace {

@@ -57,10 +57,10 @@ bool SameSamples(benchmark::State& state, const std::string& path) {
     if (!ours.empty() && ours == peer) return true;
     std::size_t i = 0;
     while (i < ours.size() && i < peer.size() && ours[i] == peer[i]) ++i;
-    benchsupport::StopOnMismatch(
-        state, "LoadWave and libsndfile differ at sample " + std::to_string(i) + " of " + std::to_string(ours.size()) +
-                   " / " + std::to_string(peer.size()) + ": " + (i < ours.size() ? std::to_string(ours[i]) : "none") +
-                   " against " + (i < peer.size() ? std::to_string(peer[i]) : "none"));
+    benchsupport::StopOnMismatch(state, "LoadWave and libsndfile differ at sample " + std::to_string(i) + " of " +
+                                            std::to_string(ours.size()) + " / " + std::to_string(peer.size()) + ": " +
+                                            (i < ours.size() ? std::to_string(ours[i]) : "none") + " against " +
+                                            (i < peer.size() ? std::to_string(peer[i]) : "none"));
     return false;
 }
 
