@@ -31,7 +31,7 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/menus/CommonObjectContext.h"
-#include "bench/support/PictureCompare.h"
+#include "bench/support/PicturePacking.h"
 #include "bench/support/ScreenBenchPage.h"
 
 namespace {
@@ -184,24 +184,11 @@ bool SameParts(benchmark::State& state, const Scene& scene) {
         const int height = kHeights[part];
         const std::string name = "part " + std::to_string(part);
         const PDibPicture* ours = scene.menu->GetPartPicture(part);
-        if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
-            benchsupport::StopOnMismatch(
-                state,
-                name + " is " +
-                    (ours == nullptr ? std::string("missing")
-                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
-                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
-            return false;
-        }
-        const auto oursAt = [ours, height](int x, int y) {
-            const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
-            return benchsupport::Colour{p[0], p[1], p[2]};
-        };
         const auto peerAt = [&pixman, part](int x, int y) {
             const unsigned char* p = pixman.Row(part, y) + 3 * x;
             return benchsupport::Colour{p[0], p[1], p[2]};
         };
-        if (!benchsupport::SamePicture(state, name, kWidth, height, oursAt, peerAt)) return false;
+        if (!benchsupport::SameAsPeer(state, name, ours, kWidth, height, peerAt)) return false;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 if (*ours->GetMaskRow(height - 1 - y, x) != 0) {

@@ -32,7 +32,7 @@
 #include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/widgets/menus/CommonObjectContext.h"
-#include "bench/support/PictureCompare.h"
+#include "bench/support/PicturePacking.h"
 
 namespace {
 
@@ -245,24 +245,8 @@ bool SameParts(benchmark::State& state, MenuScene& scene) {
     for (int part = 0; part < 6 && same; ++part) {
         const int height = kHeights[part];
         const std::string name = std::string("part ") + kParts[part];
-        const PDibPicture* ours = scene.Popup()->GetPartPicture(part);
-        if (ours == nullptr || ours->GetXSize() != kWidth || ours->GetYSize() != height) {
-            benchsupport::StopOnMismatch(
-                state,
-                name + " is " +
-                    (ours == nullptr ? std::string("missing")
-                                     : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
-                    ", pixman's " + std::to_string(kWidth) + " x " + std::to_string(height));
-            same = false;
-            break;
-        }
-        same = benchsupport::SamePicture(
-            state, name, kWidth, height,
-            [ours, height](int x, int y) {
-                const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
-                return benchsupport::Colour{p[0], p[1], p[2]};
-            },
-            [&pixman, part](int x, int y) { return pixman.PartAt(part, x, y); });
+        same = benchsupport::SameAsPeer(state, name, scene.Popup()->GetPartPicture(part), kWidth, height,
+                                        [&pixman, part](int x, int y) { return pixman.PartAt(part, x, y); });
     }
     scene.Close();
     return same;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
@@ -60,6 +61,27 @@ inline PackedPicture TopDown(const BITMAPINFOHEADER* picture, const BITMAPINFOHE
         std::swap_ranges(out.pixels.begin() + row * y, out.pixels.begin() + row * (y + 1),
                          out.pixels.begin() + row * (out.height - 1 - y));
     return out;
+}
+
+// True when `ours` (a bottom-up picture of row tables, which may be
+// missing) is width x height and shows the colours of `peer` (rows from
+// the top), bytes equal; otherwise the benchmark stops with `name` and
+// what differs.
+inline bool SameAsPeer(benchmark::State& state, const std::string& name, const PDibPicture* ours, int width, int height,
+                       const ColourAt& peer) {
+    if (ours == nullptr || ours->GetXSize() != width || ours->GetYSize() != height) {
+        StopOnMismatch(
+            state, name + " is " +
+                       (ours == nullptr ? std::string("missing")
+                                        : std::to_string(ours->GetXSize()) + " x " + std::to_string(ours->GetYSize())) +
+                       ", the peer's " + std::to_string(width) + " x " + std::to_string(height));
+        return false;
+    }
+    const auto oursAt = [ours, height](int x, int y) {
+        const unsigned char* p = ours->GetDataRow(height - 1 - y, x);
+        return Colour{p[0], p[1], p[2]};
+    };
+    return SamePicture(state, name, width, height, oursAt, peer);
 }
 
 }  // namespace benchsupport
