@@ -16,6 +16,7 @@ struct KernelTable {
     void (*mixPixels24)(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n);
     ByteSummary (*summariseBytes)(const uint8_t* bytes, size_t n);
     void (*drawSpriteRows24)(const SpriteRows24& block);
+    void (*mixPixelStretches24)(const PixelStretches24& block);
 };
 
 extern const KernelTable kScalarKernels;

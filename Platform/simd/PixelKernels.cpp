@@ -45,8 +45,8 @@ void ScalarDrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<ScalarSpr
 
 }  // namespace
 
-const KernelTable kScalarKernels{Isa::kScalar, ScalarMixBytes, ScalarMixPixels24, ScalarSummariseBytes,
-                                 ScalarDrawSpriteRows24};
+const KernelTable kScalarKernels{Isa::kScalar,         ScalarMixBytes,         ScalarMixPixels24,
+                                 ScalarSummariseBytes, ScalarDrawSpriteRows24, MixStretchesOneByOne<ScalarMixPixels24>};
 
 }  // namespace detail
 
@@ -54,7 +54,8 @@ namespace {
 
 detail::KernelLevels<detail::KernelTable>& PixelKernelLevels() {
     static detail::KernelLevels<detail::KernelTable> levels(
-        "pixel kernels", {&detail::kScalarKernels, detail::kSsse3Kernels, detail::kAvx2Kernels, detail::kAvx512Kernels});
+        "pixel kernels",
+        {&detail::kScalarKernels, detail::kSsse3Kernels, detail::kAvx2Kernels, detail::kAvx512Kernels});
     return levels;
 }
 
@@ -75,6 +76,8 @@ void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
 ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) { return ActivePixelKernels().summariseBytes(bytes, n); }
 
 void DrawSpriteRows24(const SpriteRows24& block) { ActivePixelKernels().drawSpriteRows24(block); }
+
+void MixPixelStretches24(const PixelStretches24& block) { ActivePixelKernels().mixPixelStretches24(block); }
 
 void UsePixelKernels(Isa isa) { PixelKernelLevels().Use(isa); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Byte and pixel loops that drawing code runs over whole rows: the weighted
 // mix of two rows of bytes, the same for 24-bit pixels with one weight per
-// pixel, the AND and OR of a row of bytes, and the rows of a run-length
-// sprite with per-pixel transparency drawn into 24-bit pixels.  Each has a
+// pixel, the AND and OR of a row of bytes, the rows of a run-length sprite
+// with per-pixel transparency drawn into 24-bit pixels, and many short
+// stretches of 24-bit pixels mixed in one call.  Each has a
 // scalar reference and vector versions for the instruction sets of the processor (SSSE3,
 // AVX2, AVX-512 BW with VL on x86-64); the fastest one the processor has is chosen once, at the
 // first call, and every version gives exactly the reference's bytes.
@@ -56,17 +57,34 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n);
 // own stretch (several entries may name the same sprite row, for stretches
 // of it that lie apart).
 struct SpriteRows24 {
-    uint8_t* const* targets;        // per row: the block's first target pixel (mirrored: its rightmost)
-    const uint8_t* const* codes;    // per row: the first code
-    const uint8_t* const* colours;  // per row: the first colour byte
-    size_t rows;                    // a row with a null pointer is left out
-    int32_t skip;                   // pixels of each row before the block
-    int32_t count;                  // pixels of the block in each row
-    bool mirrored;                  // the block is written leftwards from each target pointer
+    uint8_t* const* targets;          // per row: the block's first target pixel (mirrored: its rightmost)
+    const uint8_t* const* codes;      // per row: the first code
+    const uint8_t* const* colours;    // per row: the first colour byte
+    size_t rows;                      // a row with a null pointer is left out
+    int32_t skip;                     // pixels of each row before the block
+    int32_t count;                    // pixels of the block in each row
+    bool mirrored;                    // the block is written leftwards from each target pointer
     const int32_t* skips = nullptr;   // per row, in place of `skip` when given
     const int32_t* counts = nullptr;  // per row, in place of `count` when given
 };
 void DrawSpriteRows24(const SpriteRows24& block);
+
+// Stretches of 24-bit pixels, each mixed as MixPixels24 mixes a row:
+// stretch i mixes counts[i] pixels at targets[i] with the colours at
+// colours[i] by the weights at weights[i] (one per pixel).  Past its last
+// pixel a stretch has spare[i] more pixels whose bytes the caller lets the
+// kernel touch in all three (target, colours, weights): it may read them
+// and write the target's back unchanged, so that the stretch's last pixels
+// mix in one whole step.  A stretch with a null target is left out.
+struct PixelStretches24 {
+    uint8_t* const* targets;
+    const uint8_t* const* colours;
+    const uint8_t* const* weights;
+    const int32_t* counts;
+    const int32_t* spare;
+    size_t stretches;
+};
+void MixPixelStretches24(const PixelStretches24& block);
 
 // Runs the kernels at that level from now on.  Throws std::invalid_argument
 // for a level the processor does not run.

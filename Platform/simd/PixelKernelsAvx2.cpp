@@ -150,7 +150,80 @@ struct SpriteOps {
 
 void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
 
-const KernelTable kTable{Isa::kAvx2, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
+// Sixteen pixels (48 bytes) of t mixed with s by their sixteen weights.
+[[gnu::always_inline]] inline void MixSixteen(uint8_t* t, const uint8_t* s, __m128i weights) {
+    const __m128i a = _mm_shuffle_epi8(weights, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5));
+    const __m128i b = _mm_shuffle_epi8(weights, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10));
+    const __m128i c =
+        _mm_shuffle_epi8(weights, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15));
+    MixBlock(t, s, _mm256_set_m128i(b, a));
+    MixBlock16(t + 32, s + 32, c);
+}
+
+// Read from byte 16 - r on: r lanes of 0, then 255.
+constexpr struct {
+    uint8_t bytes[32];
+} kTailWeights = {{0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+                   255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}};
+
+// Read from byte 48 - b on: b bytes of 255, then 0.
+constexpr auto kTailBytes = [] {
+    struct Bytes {
+        uint8_t bytes[96];
+    } ramp{};
+    for (int j = 0; j < 48; ++j) ramp.bytes[j] = 255;
+    return ramp;
+}();
+
+// Whole sixteens of each stretch, then its last r pixels in one more
+// sixteen whose pixels past the stretch take weight 255 (written back as
+// they were) where the spare pixels reach that far; else those r through
+// the row mix.  Each byte is read and written once, left to right: no step
+// reads bytes an earlier step of the stretch has just stored.
+void MixPixelStretches24(const PixelStretches24& block) {
+    for (size_t i = 0; i < block.stretches; ++i) {
+        uint8_t* t = block.targets[i];
+        const int32_t n = block.counts[i];
+        if (t == nullptr || n <= 0) continue;
+        const uint8_t* s = block.colours[i];
+        const uint8_t* w = block.weights[i];
+        int32_t left = n;
+        for (; left >= 16; left -= 16, t += 48, s += 48, w += 16) {
+            const __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+            if (_mm_testz_si128(weights, weights)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(t),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 32),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)));
+            } else {
+                MixSixteen(t, s, weights);
+            }
+        }
+        if (left == 0) continue;
+        if (block.spare[i] >= 16 - left) {
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailWeights.bytes + 16 - left));
+            const __m128i weights = _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), tail);
+            if (_mm_testz_si128(_mm_xor_si128(weights, tail), _mm_set1_epi8(-1))) {
+                // All the stretch's weights 0: its bytes copied, the rest kept.
+                const uint8_t* take = kTailBytes.bytes + 48 - 3 * left;
+                const __m256i lo = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)),
+                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(take)));
+                const __m128i hi = _mm_blendv_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(take + 32)));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 32), hi);
+            } else {
+                MixSixteen(t, s, weights);
+            }
+        } else {
+            MixPixels24(t, s, w, static_cast<size_t>(left));
+        }
+    }
+}
+
+const KernelTable kTable{Isa::kAvx2, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24, MixPixelStretches24};
 
 }  // namespace
 

@@ -123,7 +123,8 @@ struct SpriteOps {
 
 void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
 
-const KernelTable kTable{Isa::kAvx512, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
+const KernelTable kTable{Isa::kAvx512,   MixBytes,         MixPixels24,
+                         SummariseBytes, DrawSpriteRows24, MixStretchesOneByOne<MixPixels24>};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside Platform/simd only: the walk over the run-length rows of a sprite
-// with per-pixel transparency that DrawSpriteRows24 runs at every level.
+// with per-pixel transparency that DrawSpriteRows24 runs at every level,
+// and the plain stretch-by-stretch MixPixelStretches24.
 // Each level's file includes it and supplies its own loops (the mix of n
 // pixels, the copy of n bytes); everything here has internal linkage, so a
 // file compiled for one level never lends its copy to another.  Owns
@@ -268,6 +269,16 @@ struct SpriteRowWalk {
         }
     }
 };
+
+// MixPixelStretches24 through a level's row mix, stretch by stretch, for
+// the levels that do not use the spare pixels.
+template <void (*Mix)(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n)>
+void MixStretchesOneByOne(const PixelStretches24& block) {
+    for (size_t i = 0; i < block.stretches; ++i) {
+        if (block.targets[i] == nullptr || block.counts[i] <= 0) continue;
+        Mix(block.targets[i], block.colours[i], block.weights[i], static_cast<size_t>(block.counts[i]));
+    }
+}
 
 }  // namespace
 }  // namespace platform::simd::detail

@@ -174,7 +174,13 @@ private:
     // row r's drawn stretches from runs[rowRuns[2r]] on, its copied ones
     // from runs[rowRuns[2r + 1]] on, up to runs[rowRuns[2r + 2]]; a run's
     // pixels have their colours side by side in the row's colour bytes,
-    // from byte `colours` on).
+    // from byte `colours` on).  Up to 64 pixels wide, the rows' weights
+    // too, for drawing without the codes: `weights` holds one byte per
+    // pixel (255 transparent) in rows of `weightStride` (the width and
+    // sixteen readable bytes more); `spans` per row the first pixel that is
+    // not transparent when those pixels lie side by side (their colours
+    // then run from the row's first colour byte on), else -1; `end` is the
+    // end of the last row's colours, where the picture's bytes end.
     struct CoverRun {
         int32_t first;
         int32_t last;
@@ -185,6 +191,10 @@ private:
         std::vector<uint64_t> masks;
         std::vector<CoverRun> runs;
         std::vector<uint32_t> rowRuns;
+        std::vector<uint8_t> weights;
+        size_t weightStride = 0;
+        std::vector<int32_t> spans;
+        const unsigned char* end = nullptr;
     };
     const CoverRows& CoverRowsOf();
     void Load(CArchive& ar);
@@ -195,7 +205,7 @@ private:
     RowTable m_ppDataRows;
     RowTable m_ppMaskRows;
     int32_t m_nTableRows = 0;  // entries of the tables that exist
-    CoverRows m_CoverRows;  // see CoverRowsOf
+    CoverRows m_CoverRows;     // see CoverRowsOf
     CObString* m_pPicFile = nullptr;
     CObString* m_pMaskFile = nullptr;
     Project* m_pProject = nullptr;

@@ -58,24 +58,3 @@ void SpriteCover::CoverIn(uint64_t* bits, int32_t first, int32_t last) {
     for (size_t w = a + 1; w < b; ++w) bits[w] = ~uint64_t{0};
     bits[b] |= SpriteCoverTo(static_cast<int>(to % 64));
 }
-
-void SpriteCover::TakeRow64(int32_t row, int32_t first, uint64_t draws, uint64_t copies) {
-    if (draws == 0) return;  // copies lie within draws
-    uint64_t* bits = RowBits(row);
-    const auto at = static_cast<size_t>(first + kGuard);
-    const size_t w = at / 64;
-    const int shift = static_cast<int>(at % 64);
-    const uint64_t covered = shift ? bits[w] >> shift | bits[w + 1] << (64 - shift) : bits[w];
-    uint64_t open = draws & ~covered;
-    while (open != 0) {
-        const int start = __builtin_ctzll(open);
-        const uint64_t rest = ~(open >> start);  // zero over the stretch
-        const int length = rest == 0 ? 64 - start : __builtin_ctzll(rest);
-        segments_.push_back({row, first + start, length});
-        if (start + length >= 64) break;
-        open &= ~uint64_t{0} << (start + length);
-    }
-    if (copies == 0) return;
-    bits[w] |= copies << shift;
-    if (shift) bits[w + 1] |= copies >> (64 - shift);
-}

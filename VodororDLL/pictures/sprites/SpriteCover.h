@@ -47,6 +47,7 @@ public:
     // + 63 < width + 64): appends the stretches of the set bits of `draws`
     // (bit b for column first + b; only columns within the target) that no
     // pixel covers, then covers the columns of the set bits of `copies`.
+    // Inline: narrow pictures call it for every row of every object.
     void TakeRow64(int32_t row, int32_t first, uint64_t draws, uint64_t copies);
 
     // Stretches appended so far; stretches from..to - 1 as a range (valid
@@ -93,6 +94,27 @@ private:
     std::vector<Record> records_;
 };
 
+inline void SpriteCover::TakeRow64(int32_t row, int32_t first, uint64_t draws, uint64_t copies) {
+    if (draws == 0) return;  // copies lie within draws
+    uint64_t* bits = RowBits(row);
+    const auto at = static_cast<size_t>(first + kGuard);
+    const size_t w = at / 64;
+    const int shift = static_cast<int>(at % 64);
+    const uint64_t covered = shift ? bits[w] >> shift | bits[w + 1] << (64 - shift) : bits[w];
+    uint64_t open = draws & ~covered;
+    while (open != 0) {
+        const int start = __builtin_ctzll(open);
+        const uint64_t rest = ~(open >> start);  // zero over the stretch
+        const int length = rest == 0 ? 64 - start : __builtin_ctzll(rest);
+        segments_.push_back({row, first + start, length});
+        if (start + length >= 64) break;
+        open &= ~uint64_t{0} << (start + length);
+    }
+    if (copies == 0) return;
+    bits[w] |= copies << shift;
+    if (shift) bits[w + 1] |= copies >> (64 - shift);
+}
+
 template <class Open>
 void SpriteCover::ForEachOpen(int32_t row, int32_t first, int32_t last, Open&& open) {
     ForEachOpenIn(RowBits(row), first, last, open);
@@ -113,7 +135,8 @@ void SpriteCover::ForEachOpenIn(const uint64_t* bits, int32_t first, int32_t las
         // The next covered pixel from there on.
         uint64_t shut = bits[w] & (~uint64_t{0} << (start % 64));
         while (shut == 0 && (w + 1) * 64 <= end) shut = bits[++w];
-        const size_t stop = shut == 0 ? end + 1 : std::min(w * 64 + static_cast<size_t>(__builtin_ctzll(shut)), end + 1);
+        const size_t stop =
+            shut == 0 ? end + 1 : std::min(w * 64 + static_cast<size_t>(__builtin_ctzll(shut)), end + 1);
         open(static_cast<int32_t>(start) - kGuard, static_cast<int32_t>(stop) - 1 - kGuard);
         x = stop;
     }

@@ -72,6 +72,7 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
         return r;
     };
     cover.masks.assign(4 * rows, 0);
+    cover.spans.assign(rows, -1);
     for (size_t row = 0; row < rows; ++row) {
         uint64_t* masks = cover.masks.data() + 4 * row;
         for (size_t kind = 0; kind < 2; ++kind) {
@@ -80,6 +81,30 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
         }
         masks[2] = mirror(masks[0]);
         masks[3] = mirror(masks[1]);
+        if (cover.rowRuns[2 * row + 1] - cover.rowRuns[2 * row] == 1)
+            cover.spans[row] = cover.runs[cover.rowRuns[2 * row]].first;
+    }
+    // The weights, 255 where transparent and in the sixteen bytes past each row.
+    cover.weightStride = static_cast<size_t>(width) + 16;
+    cover.weights.assign(cover.weightStride * rows, 255);
+    for (size_t row = 0; row < rows; ++row) {
+        uint8_t* weights = cover.weights.data() + cover.weightStride * row;
+        const unsigned char* p = m_ppMaskRows[row];
+        uint32_t colours = 0;
+        for (int32_t pos = 0; pos < width;) {
+            platform::simd::SpriteCode code;
+            p = platform::simd::ReadSpriteCode(p, code);
+            const int32_t n = std::min(code.pixels, width - pos);
+            if (code.kind == platform::simd::SpriteCode::kShared) {
+                std::fill(weights + pos, weights + pos + n, *code.weights);
+            } else if (code.kind == platform::simd::SpriteCode::kOwn) {
+                std::copy(code.weights, code.weights + n, weights + pos);
+            }
+            if (code.kind != platform::simd::SpriteCode::kTransparent)
+                colours += 3 * static_cast<uint32_t>(code.pixels);
+            pos += code.pixels;
+        }
+        if (row + 1 == rows) cover.end = m_ppDataRows[row] + colours;
     }
     cover.runs.clear();
     cover.rowRuns.clear();
@@ -151,7 +176,8 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 // What it draws shows where nothing in front hides it; then the
                 // runs sharing transparency 0 replace what is under them.
                 for (uint32_t i = at[0]; i < at[1]; ++i) {
-                    if (place(runs[i], a, b)) c.cover->AddVisible(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
+                    if (place(runs[i], a, b))
+                        c.cover->AddVisible(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
                 }
                 for (uint32_t i = at[1]; i < at[2]; ++i) {
                     if (place(runs[i], a, b)) c.cover->Cover(row, static_cast<int32_t>(a), static_cast<int32_t>(b));
@@ -179,11 +205,25 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         platform::simd::DrawSpriteRows24({targets, codes, colours, n, 0, 0, mirrored, skips, counts});
         n = 0;
     };
+    // A narrow picture's stretches in a row whose drawn pixels lie side by
+    // side are mixed with the row's weights, without walking its codes.
+    const int32_t targetWidth = target->GetXSize();
+    unsigned char* mixTargets[kBatch];
+    const unsigned char* mixColours[kBatch];
+    const unsigned char* mixWeights[kBatch];
+    int32_t mixCounts[kBatch];
+    int32_t mixSpare[kBatch];
+    size_t mixes = 0;
+    const auto flushMixes = [&] {
+        platform::simd::MixPixelStretches24({mixTargets, mixColours, mixWeights, mixCounts, mixSpare, mixes});
+        mixes = 0;
+    };
     // A wide picture's stretches that lie within one run it copies (a still
     // background behind moving sprites, cut around them) are copied from
     // the run's colours at once, without walking the row's codes.
     const CoverRows& rows = CoverRowsOf();
     const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
+    const bool spans = !mirrored && !rows.spans.empty();
     // A row's stretches come one after the other: its start is looked up once.
     int32_t rowAt = -1;
     unsigned char* row = nullptr;
@@ -231,6 +271,20 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
                 continue;
             }
         }
+        if (spans && row && rows.spans[source] >= 0) {
+            const auto first = static_cast<int32_t>(s->first - base);  // picture column
+            const unsigned char* colours =
+                m_ppDataRows[source] + 3 * static_cast<ptrdiff_t>(first - rows.spans[source]);
+            const ptrdiff_t coloursAfter = rows.end - colours - 3 * static_cast<ptrdiff_t>(s->count);
+            mixTargets[mixes] = row + 3 * static_cast<ptrdiff_t>(s->first);
+            mixColours[mixes] = colours;
+            mixWeights[mixes] = rows.weights.data() + rows.weightStride * source + static_cast<size_t>(first);
+            mixCounts[mixes] = s->count;
+            mixSpare[mixes] = static_cast<int32_t>(
+                std::min<ptrdiff_t>({targetWidth - 1 - last, coloursAfter / 3, static_cast<ptrdiff_t>(16)}));
+            if (++mixes == kBatch) flushMixes();
+            continue;
+        }
         targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         codes[n] = m_ppMaskRows[source];
         colours[n] = m_ppDataRows[source];
@@ -239,4 +293,5 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         if (++n == kBatch) flush();
     }
     if (n > 0) flush();
+    if (mixes > 0) flushMixes();
 }

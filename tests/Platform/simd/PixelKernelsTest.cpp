@@ -285,6 +285,67 @@ TEST(PixelKernelsTest, SpriteRowsWithoutATargetAreLeftOut) {
     }
 }
 
+// Stretches mixed in one call, each in buffers of its own that end right
+// after its spare pixels (so a read past them is an overflow), against the
+// pixel rule: lengths 0-40 with every number of spare pixels up to 17, and
+// one stretch without a target.  Bytes past a stretch must come back as
+// they were.
+TEST(PixelKernelsTest, PixelStretchesGiveThePixelRuleAtEveryLevel) {
+    std::mt19937 random(31);
+    RandomRows rows;
+    struct Stretch {
+        ByteRow target, colours, weights;
+        int32_t count, spare;
+    };
+    std::vector<Stretch> stretches;
+    for (int32_t count = 0; count <= 40; ++count) {
+        for (int32_t spare = 0; spare <= 17; ++spare) {
+            const auto bytes = static_cast<size_t>(3 * (count + spare));
+            Stretch s{ByteRow(bytes), ByteRow(bytes), ByteRow(static_cast<size_t>(count + spare)), count, spare};
+            for (auto& b : s.target) b = static_cast<uint8_t>(random());
+            for (auto& b : s.colours) b = static_cast<uint8_t>(random());
+            // Now and then a stretch of one weight (0 copies throughout).
+            const unsigned shape = random() % 4;
+            for (auto& b : s.weights) b = shape == 0 ? 0 : shape == 1 ? 255 : rows.Weight();
+            stretches.push_back(std::move(s));
+        }
+    }
+    std::vector<ByteRow> expected;
+    for (const Stretch& s : stretches) {
+        ByteRow t = s.target;
+        for (size_t j = 0; j < static_cast<size_t>(s.count); ++j) {
+            const unsigned a = s.weights[j];
+            for (size_t c = 3 * j; c < 3 * j + 3; ++c)
+                t[c] = static_cast<uint8_t>((s.colours[c] * (255 - a) + t[c] * a) / 255);
+        }
+        expected.push_back(t);
+    }
+    for (Isa isa : platform::simd::SupportedIsas()) {
+        SCOPED_TRACE(platform::simd::IsaName(isa));
+        const ScopedPixelKernels level(isa);
+        std::vector<ByteRow> got;
+        for (const Stretch& s : stretches) got.push_back(s.target);
+        std::vector<uint8_t*> targets;
+        std::vector<const uint8_t*> colours, weights;
+        std::vector<int32_t> counts, spare;
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            targets.push_back(got[i].data());
+            colours.push_back(stretches[i].colours.data());
+            weights.push_back(stretches[i].weights.data());
+            counts.push_back(stretches[i].count);
+            spare.push_back(stretches[i].spare);
+        }
+        const ByteRow untouched = got[100];
+        targets[100] = nullptr;
+        platform::simd::MixPixelStretches24(
+            {targets.data(), colours.data(), weights.data(), counts.data(), spare.data(), targets.size()});
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            ASSERT_EQ(got[i], i == 100 ? untouched : expected[i])
+                << "count " << stretches[i].count << ", spare " << stretches[i].spare;
+        }
+    }
+}
+
 TEST(PixelKernelsTest, AnEmptyRowSummarisesAsBothEnds) {
     for (Isa isa : platform::simd::SupportedIsas()) {
         const ScopedPixelKernels level(isa);
