@@ -696,6 +696,39 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
     return TRUE;
 }
 
+namespace platform {
+
+BOOL CopyBlocks(HDC target, HDC source, const RECT* blocks, size_t count) {
+    const Snapshot to = Look(target);
+    const Snapshot from = Look(source);
+    if (!to.dc || !from.dc) return FALSE;
+    Target read(from.dc, from.bitmap);
+    if (!read.valid()) return FALSE;
+    Target drawn(to.dc, to.bitmap);
+    if (!drawn.valid()) return FALSE;
+    RECT changed{0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        const RECT& block = blocks[i];
+        const long long width = static_cast<long long>(block.right) - block.left;
+        const long long height = static_cast<long long>(block.bottom) - block.top;
+        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) continue;
+        const auto w = static_cast<int>(width), h = static_cast<int>(height);
+        if (!platform::gdi::CopyBlock(drawn.raster(), block.left, block.top, w, h, read.raster(), block.left, block.top,
+                                      w, h))
+            continue;
+        const RECT part = Changed(block.left, block.top, w, h, drawn.raster());
+        if (part.right <= part.left || part.bottom <= part.top) continue;
+        changed = changed.right <= changed.left
+                      ? part
+                      : RECT{std::min(changed.left, part.left), std::min(changed.top, part.top),
+                             std::max(changed.right, part.right), std::max(changed.bottom, part.bottom)};
+    }
+    drawn.Finish(changed.right > changed.left ? &changed : nullptr);
+    return TRUE;
+}
+
+}  // namespace platform
+
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                   int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
     DibFormat format;

@@ -11,6 +11,7 @@
 //
 // Handles that are not live objects of the right kind fail as on Windows
 // (FALSE, null, 0 or GDI_ERROR) and never crash.
+#include <cstddef>
 #include <memory>
 
 #include "Platform/win32/GdiTypes.h"
@@ -173,6 +174,11 @@ HFONT AddFontObject(std::shared_ptr<FontObject> font);
 // The object behind a font handle; null for stock fonts and other handles.
 std::shared_ptr<FontObject> FontObjectOf(HGDIOBJ font);
 
+// Copies each block (left, top, right, bottom; right and bottom excluded) of
+// source onto the same place of target, as BitBlt with SRCCOPY does one
+// block, with both devices looked up and held once for all of them.  Empty
+// blocks are left out.  FALSE when a device is not a live one.
+BOOL CopyBlocks(HDC target, HDC source, const RECT* blocks, size_t count);
 // A memory DC (as CreateCompatibleDC(nullptr)) that reports a palette
 // device with reservedEntries (0..256) reserved system palette entries, for
 // code that lays out palettes around a device's static colours.  The

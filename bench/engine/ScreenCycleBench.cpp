@@ -31,7 +31,8 @@
 // time, "cpu_ms" and "wall_ms" the cycle's median times (pixman's beside
 // them), "us_per_object" (and pixman's) the CPU time per object, for the
 // growth; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
-// time over a whole redraw's of the same scene; "x4000per1000" the CPU per
+// time over a whole redraw's of the same scene, "xRedrawWarm" the same with
+// each side's samples in warm blocks; "x4000per1000" the CPU per
 // object with 4,000 objects over that with 1,000; "xScalarKernels" the
 // cycle over the same cycle on the scalar pixel kernels (below 1: the
 // vector kernels gain).
@@ -451,14 +452,16 @@ struct Timings {
     double MedianWall(size_t a) const { return Median(wall[a]); }
 };
 
-// Each contestant is one cycle (moving its scene first).
-Timings TimeInterleaved(const std::vector<std::function<void()>>& contestants) {
+// Each contestant is one cycle (moving its scene first).  With warmCycles,
+// each sample of a contestant follows that many cycles of its own, untimed.
+Timings TimeInterleaved(const std::vector<std::function<void()>>& contestants, int warmCycles = 0) {
     Timings timings;
     timings.cpu.resize(contestants.size());
     timings.wall.resize(contestants.size());
     for (const auto& cycle : contestants) cycle();  // warm
     for (int sample = 0; sample < kSamples; ++sample) {
         for (size_t c = 0; c < contestants.size(); ++c) {
+            for (int i = 0; i < warmCycles; ++i) contestants[c]();
             const double cpu0 = ThreadCpuSeconds(), wall0 = WallSeconds();
             for (int i = 0; i < kCyclesPerSample; ++i) contestants[c]();
             timings.cpu[c].push_back((ThreadCpuSeconds() - cpu0) / kCyclesPerSample);
@@ -697,6 +700,23 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
     state.counters["us_per_sprite"] = t.MedianCpu(0) / kMoving * 1e6;
     state.counters["xRedraw"] = t.Ratio(0, 1);
     state.counters["xRedrawWall"] = t.Ratio(0, 1, false);
+    // The same with each side's samples in warm blocks: two untimed cycles
+    // of its own before each sample, so that no sample starts in the cache
+    // the other side left.  A running page never alternates its cycles of
+    // dirty areas with whole redraws, and either side pays that start alike
+    // here (both scenes still step together, showing the same positions).
+    const Timings warm = TimeInterleaved({[&] {
+                                              paired.Move();
+                                              paired.Cycle(false);
+                                          },
+                                          [&] {
+                                              whole.Move();
+                                              whole.Cycle(true);
+                                          }},
+                                         2);
+    state.counters["cpu_ms_warm"] = warm.MedianCpu(0) * 1e3;
+    state.counters["redraw_cpu_ms_warm"] = warm.MedianCpu(1) * 1e3;
+    state.counters["xRedrawWarm"] = warm.Ratio(0, 1);
 }
 BENCHMARK(BM_ScreenCycle_PartialScene)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -216,6 +217,35 @@ void WinGBitmap::CopyTo(HDC target, const RECT& rect) {
            rect.top, SRCCOPY);
 }
 
+bool WinGBitmap::CopyDirtyToWindow(const char* owner, const Picture& picture, const CRectWithZOrderList& dirty) {
+    // The picture's box at (0, 0), as a Blit with no target places it.
+    const int64_t boxLeft = std::max<int64_t>(-int64_t{picture.GetHotX()}, 0);
+    const int64_t boxBottom = std::max<int64_t>(-int64_t{picture.GetHotY()}, 0);
+    const int64_t boxRight = int64_t{picture.GetXSize()} - picture.GetHotX() - 1;
+    const int64_t boxTop = int64_t{picture.GetYSize()} - picture.GetHotY() - 1;
+    bool reached = false;
+    m_copies.clear();
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
+        const CRectWithZOrder& rect = *dirty.GetNext(pos);
+        const int64_t left = std::max<int64_t>(boxLeft, rect.left);
+        const int64_t bottom = std::max<int64_t>(boxBottom, rect.bottom);
+        const int64_t right = std::min<int64_t>(boxRight, rect.right);
+        const int64_t top = std::min<int64_t>(boxTop, rect.top);
+        if (right < left || top < bottom) continue;
+        reached = true;
+        auto x = static_cast<int>(left + picture.GetHotX());
+        auto y = static_cast<int>(bottom + picture.GetHotY());
+        auto width = static_cast<int>(right - left + 1);
+        auto height = static_cast<int>(top - bottom + 1);
+        if (!PrepareCopy(owner, x, y, width, height)) continue;
+        // The bottom-up rows y ... y + height - 1 are the DC rows counted from the top.
+        const int dcTop = GetHeight() - y - height;
+        m_copies.push_back(RECT{x, dcTop, x + width, dcTop + height});
+    }
+    if (!m_copies.empty()) platform::CopyBlocks(m_hWindowDC, m_dc.GetHDC(), m_copies.data(), m_copies.size());
+    return reached;
+}
+
 // ---- WinGPicture16M ------------------------------------------------------------
 
 WinGPicture16M::WinGPicture16M(int width, int height, bool /*ownDC*/) {
@@ -248,6 +278,10 @@ void WinGPicture16M::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, in
     if (m_bitmap.PrepareCopy("WinGPicture16M", srcX, srcY, width, height)) {
         m_bitmap.CopyToWindow(srcX, srcY, width, height);
     }
+}
+
+void WinGPicture16M::CopyToWindow(const CRectWithZOrderList& dirty) {
+    if (m_bitmap.CopyDirtyToWindow("WinGPicture16M", *this, dirty) && m_bitmap.IsLocked()) m_bShown = true;
 }
 
 void WinGPicture16M::BlitOnDC(PAINTSTRUCT* paint) {
@@ -308,6 +342,11 @@ void WinGPicture256::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, in
     if (m_bitmap.PrepareCopy("WinGPicture16M", srcX, srcY, width, height)) {
         m_bitmap.CopyToWindow(srcX, srcY, width, height);
     }
+}
+
+void WinGPicture256::CopyToWindow(const CRectWithZOrderList& dirty) {
+    // Reported under the true-colour class's name, as the drawing screens expect.
+    m_bitmap.CopyDirtyToWindow("WinGPicture16M", *this, dirty);
 }
 
 // ---- WinGPicture16Mon256 ---------------------------------------------------------

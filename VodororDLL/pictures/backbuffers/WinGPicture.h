@@ -123,6 +123,12 @@ public:
     void CopyToWindow(int x, int y, int width, int height);
     // Copies the rectangle (top-left origin) to the same place of a DC.
     void CopyTo(HDC target, const RECT& rect);
+    // Copies each rectangle of a dirty list to the locked window as the
+    // one-rectangle Blit of `picture` (this bitmap's picture) with no target
+    // at (0, 0) does: limited to the picture, then prepared (PrepareCopy)
+    // and copied; the copies go to the window in one pass.  Answers whether
+    // any rectangle reached the picture.
+    bool CopyDirtyToWindow(const char* owner, const Picture& picture, const CRectWithZOrderList& dirty);
 
     // Unlocks, selects the previous bitmap back and deletes bitmap and
     // palette; the bitmap is empty afterwards.
@@ -145,6 +151,7 @@ private:
     ptrdiff_t m_nStride = 0;
     bool m_bFirstLock = false;
     std::vector<unsigned char*> m_rows;
+    std::vector<RECT> m_copies;  // CopyDirtyToWindow's blocks, kept for their room
 };
 
 // A true-colour back buffer.
@@ -161,6 +168,7 @@ public:
     void Clear() override;
     void Lock(HWND window) override;
     void Unlock() override;
+    void CopyToWindow(const CRectWithZOrderList& dirty) override;
     // Copies the paint rectangle from the buffer to the paint DC; nothing
     // before the buffer was first copied to a window.
     void BlitOnDC(PAINTSTRUCT* paint) override;
@@ -197,6 +205,7 @@ public:
     void Clear() override;
     void Lock(HWND window) override;
     void Unlock() override;
+    void CopyToWindow(const CRectWithZOrderList& dirty) override;
 
 protected:
     // A null target copies the block to the locked window.

@@ -143,6 +143,10 @@ void BitmapPicture::BlitOnDC(PAINTSTRUCT*) {}
 
 void BitmapPicture::DrawMyBorder(HWND) {}
 
+void BitmapPicture::CopyToWindow(const CRectWithZOrderList& dirty) {
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) Blit(nullptr, 0, 0, nullptr, *dirty.GetNext(pos));
+}
+
 void BitmapPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
                           int32_t height, void*) {
     DrawRows(sm_pBlitLineFuncs, target, dstX, dstY, srcX, srcY, width, height);

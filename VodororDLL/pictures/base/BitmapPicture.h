@@ -87,6 +87,10 @@ public:
     virtual void Clear(unsigned char r, unsigned char g, unsigned char b, unsigned char mask,
                        const CRectWithZOrderList& dirty);
     virtual void DrawMyBorder(HWND window);
+    // Copies every rectangle of the dirty list, whatever its z-order, to the
+    // locked window: each as Blit with no target at (0, 0) limited to it.
+    // Back buffers copy all of them in one go.
+    virtual void CopyToWindow(const CRectWithZOrderList& dirty);
 
     // ---- Line operations: source depth, source kind, target kind (PM colour
     // and mask, P colour only, M mask only, empty: mask only without alpha);

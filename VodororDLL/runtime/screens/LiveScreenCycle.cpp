@@ -24,6 +24,48 @@ constexpr int kMostDirtyAreas = 128;
 // than this per area it saves are redrawn as one.
 constexpr int64_t kPixelsPerDirtyArea = 4096;
 
+// Drawing by stretches first walks the rows of every object drawn to find
+// what hides what.  That pays where objects pile up, each dirty pixel drawn
+// three times or more (many sprites over each other); where each is drawn
+// once or twice (a few sprites over a still background) the walk costs more
+// than the drawing it saves.
+constexpr int64_t kLeastLayersForStretches = 3;
+// Past this many tests of an object against a dirty area the layers are not
+// counted on: that many objects over that many areas pile up.
+constexpr int64_t kMostLayerTests = 4096;
+
+// Whether the objects drawn cover the dirty areas (within the buffer's
+// width x height pixels) kLeastLayersForStretches times or more: each
+// object's last display rectangle counted within the areas it is drawn
+// into, those of a z-order up to its own.
+bool PiledUp(ActiveObject* const* objects, int count, const CRectWithZOrderList& dirty, int32_t width, int32_t height) {
+    int64_t dirtyPixels = 0;
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
+        const CRectWithZOrder& r = *dirty.GetNext(pos);
+        const int64_t w = int64_t{std::min(r.right, width - 1)} - std::max(r.left, 0) + 1;
+        const int64_t h = int64_t{std::min(r.top, height - 1)} - std::max(r.bottom, 0) + 1;
+        if (w > 0 && h > 0) dirtyPixels += w * h;
+    }
+    if (int64_t{count} * dirty.GetCount() > kMostLayerTests) return true;
+    const int64_t enough = kLeastLayersForStretches * dirtyPixels;
+    int64_t drawn = 0;
+    for (int i = 0; i < count; ++i) {
+        const short z = objects[i]->GetZOrder();
+        const CRect2& o = objects[i]->GetLastDisplayRect();
+        for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
+            const CRectWithZOrder& r = *dirty.GetNext(pos);
+            if (r.zOrder > z) continue;
+            const int64_t w = int64_t{std::min({r.right, static_cast<int32_t>(o.right), width - 1})} -
+                              std::max({r.left, static_cast<int32_t>(o.left), 0}) + 1;
+            const int64_t h = int64_t{std::min({r.top, static_cast<int32_t>(o.top), height - 1})} -
+                              std::max({r.bottom, static_cast<int32_t>(o.bottom), 0}) + 1;
+            if (w > 0 && h > 0) drawn += w * h;
+        }
+        if (drawn >= enough) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void LiveScreen::AnimationCycle(HWND window, DWORD time) {
@@ -100,14 +142,16 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
 }
 
 void LiveScreen::ClearAndDrawClipdrawList(CRectWithZOrderList& dirty) {
-    // Sprites that overlap hide much of each other: each one is drawn only
-    // where no opaque pixel drawn after it lands (found from front to back
-    // first), and the dirty areas are cleared only where no object draws
-    // an opaque pixel.  Not when a drawn object tells its position to
-    // someone, who may move or change objects between the draws.
+    // Sprites piled over each other hide much of each other: each one is
+    // drawn only where no opaque pixel drawn after it lands (found from
+    // front to back first), and the dirty areas are cleared only where no
+    // object draws an opaque pixel.  Not when a drawn object tells its
+    // position to someone, who may move or change objects between the draws.
     bool byStretches = m_nClipdrawCount > 1;
     for (int i = 0; i < m_nClipdrawCount && byStretches; ++i)
         byStretches = !m_ppClipdraw[i]->TellsPositionChanges();
+    if (byStretches)
+        byStretches = PiledUp(m_ppClipdraw, m_nClipdrawCount, dirty, m_pBitmap->GetXSize(), m_pBitmap->GetYSize());
     if (!byStretches) {
         m_pBitmap->Clear(255, 255, 255, 255, dirty);
         for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
@@ -153,11 +197,10 @@ void LiveScreen::ClearAndDrawClipdrawList(CRectWithZOrderList& dirty) {
 void LiveScreen::ToScreen(HWND window, CRectWithZOrderList& dirty) {
     if (m_pPage != nullptr && !dirty.IsEmpty() && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr))
         m_pBitmap->DrawMyBorder(window);
-    // Every dirty rectangle, whatever its z-order, one by one: the dirty-list
-    // blit draws into pictures only, not into the locked window.
+    // Every dirty rectangle, whatever its z-order: the dirty-list blit draws
+    // into pictures only, not into the locked window.
     m_pBitmap->Lock(window);
-    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;)
-        m_pBitmap->Blit(nullptr, 0, 0, nullptr, *dirty.GetNext(pos));
+    m_pBitmap->CopyToWindow(dirty);
     m_pBitmap->Unlock();
 }
 

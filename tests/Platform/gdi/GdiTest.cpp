@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -95,6 +96,27 @@ TEST(Gdi, BitBltClipsToBothDevicesAndHandlesOverlap) {
     Section small(2, 2, 24);
     EXPECT_TRUE(BitBlt(small.dc, -1, -1, 10, 10, buffer.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(small.Row(1)[0], buffer.Row(2)[3]);  // DC (0,0) of small <- DC (1,1) of buffer
+}
+
+TEST(Gdi, CopyBlocksCopiesEachBlockToTheSamePlaceAndNothingElse) {
+    Section source(6, 4, 24);   // bottom-up: DC row r is stored row 3 - r
+    Section target(6, -4, 24);  // top-down: DC row r is stored row r
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 6; ++column)
+            source.Row(3 - row)[column * 3] = static_cast<BYTE>(10 * row + column + 1);
+    }
+    // Two blocks, one reaching past the devices, one empty, one inside out.
+    const RECT blocks[] = {{0, 0, 2, 1}, {4, 2, 9, 9}, {3, 3, 3, 4}, {2, 2, 1, 1}};
+    ASSERT_TRUE(platform::CopyBlocks(target.dc, source.dc, blocks, std::size(blocks)));
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const bool copied = (row == 0 && column < 2) || (row >= 2 && column >= 4);
+            EXPECT_EQ(target.Row(row)[column * 3], copied ? 10 * row + column + 1 : 0) << column << ", " << row;
+        }
+    }
+    auto bogusDc = reinterpret_cast<HDC>(0x1234);
+    EXPECT_FALSE(platform::CopyBlocks(bogusDc, source.dc, blocks, 1));
+    EXPECT_FALSE(platform::CopyBlocks(target.dc, bogusDc, blocks, 1));
 }
 
 TEST(Gdi, InvalidHandlesAndSelectionRulesFailWithoutCrashing) {

@@ -135,6 +135,48 @@ TEST(WinGPictureTest, BlockOfTheBottomRowsLandsOnTheLastWindowRows) {
     }
 }
 
+TEST(WinGPictureTest, DirtyListCopiesEachRectangleToItsPlaceInTheWindow) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        auto buffer = kind.make(12, 10);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 12; ++x) PaintCube(*buffer, x, y, 1 + (3 * y + x) % 30);
+        }
+        TestWindow window(12, 10);
+        buffer->Lock(window.get());  // an 8-bit buffer's first lock paints the window black
+        buffer->Unlock();
+        window.Fill(RGB(1, 2, 3));
+        const auto before = window.Pixels();
+        // Inclusive rectangles, rows from the bottom: one reaching past the
+        // buffer as a whole-screen area does, one inside, one off the buffer.
+        CRectWithZOrderList dirty;
+        dirty.AddTail(new CRectWithZOrder(8, 6, 13, 11, -32768));
+        dirty.AddTail(new CRectWithZOrder(1, 0, 3, 2, 5));
+        dirty.AddTail(new CRectWithZOrder(20, 0, 30, 4, -32768));
+
+        buffer->Lock(window.get());
+        buffer->CopyToWindow(dirty);
+        buffer->Unlock();
+
+        const auto after = window.Pixels();
+        for (int row = 0; row < 10; ++row) {
+            const int y = 9 - row;
+            for (int x = 0; x < 12; ++x) {
+                const bool copied = (x >= 8 && y >= 6) || (x >= 1 && x <= 3 && y <= 2);
+                const WindowBgr expected = copied ? CubeColour(1 + (3 * y + x) % 30) : WindowPixel(before, x, row);
+                ASSERT_EQ(WindowPixel(after, x, row), expected) << "column " << x << ", window row " << row;
+            }
+        }
+
+        // Unlocked: each rectangle on the buffer is reported, none copied.
+        platform::DebugMonitorCapture capture;
+        buffer->CopyToWindow(dirty);
+        const std::vector<platform::DebugMonitorCapture::Entry> expected(2, {"VodororDLL_Error", kind.unlockedText});
+        EXPECT_EQ(capture.Entries(), expected);
+        while (!dirty.IsEmpty()) delete dirty.RemoveHead();
+    }
+}
+
 TEST(WinGPictureTest, CopyWithoutLockedWindowIsReportedAndCopiesNothing) {
     for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
@@ -203,32 +245,44 @@ TEST(WinGPictureTest, PicturesDrawnIntoTheBufferReachTheWindow) {
 }
 
 TEST(WinGPictureTest, PaintRequestsCopyOnlyAfterTheFirstCopyToTheWindow) {
-    WinGPicture16M buffer(4, 4, false);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) PaintCube(buffer, x, y, 7);
+    // The first copy by a one-rectangle blit, or by the dirty-list copy.
+    for (const bool byDirtyList : {false, true}) {
+        SCOPED_TRACE(byDirtyList ? "dirty list" : "blit");
+        WinGPicture16M buffer(4, 4, false);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) PaintCube(buffer, x, y, 7);
+        }
+        TestWindow window(4, 4);
+        const auto paint = [&] {
+            PAINTSTRUCT ps{};
+            ps.hdc = GetDC(window.get());
+            ps.rcPaint = RECT{1, 1, 3, 2};
+            buffer.BlitOnDC(&ps);
+            ReleaseDC(window.get(), ps.hdc);
+        };
+
+        paint();
+        EXPECT_EQ(WindowPixel(window.Pixels(), 1, 1), (WindowBgr{0, 0, 0}));
+
+        buffer.Lock(window.get());
+        CRectWithZOrder onePixel(0, 0, 0, 0, 0);
+        if (byDirtyList) {
+            CRectWithZOrderList dirty;
+            dirty.AddTail(&onePixel);
+            buffer.CopyToWindow(dirty);
+            dirty.RemoveAll();
+        } else {
+            buffer.Blit(nullptr, 0, 0, nullptr, onePixel);
+        }
+        buffer.Unlock();
+        window.Fill(RGB(0, 0, 0));
+        paint();
+        const auto pixels = window.Pixels();
+        EXPECT_EQ(WindowPixel(pixels, 1, 1), CubeColour(7));
+        EXPECT_EQ(WindowPixel(pixels, 2, 1), CubeColour(7));
+        EXPECT_EQ(WindowPixel(pixels, 3, 1), (WindowBgr{0, 0, 0}));
+        EXPECT_EQ(WindowPixel(pixels, 1, 2), (WindowBgr{0, 0, 0}));
     }
-    TestWindow window(4, 4);
-    const auto paint = [&] {
-        PAINTSTRUCT ps{};
-        ps.hdc = GetDC(window.get());
-        ps.rcPaint = RECT{1, 1, 3, 2};
-        buffer.BlitOnDC(&ps);
-        ReleaseDC(window.get(), ps.hdc);
-    };
-
-    paint();
-    EXPECT_EQ(WindowPixel(window.Pixels(), 1, 1), (WindowBgr{0, 0, 0}));
-
-    buffer.Lock(window.get());
-    buffer.Blit(nullptr, 0, 0, nullptr, CRectWithZOrder(0, 0, 0, 0, 0));  // one pixel shown
-    buffer.Unlock();
-    window.Fill(RGB(0, 0, 0));
-    paint();
-    const auto pixels = window.Pixels();
-    EXPECT_EQ(WindowPixel(pixels, 1, 1), CubeColour(7));
-    EXPECT_EQ(WindowPixel(pixels, 2, 1), CubeColour(7));
-    EXPECT_EQ(WindowPixel(pixels, 3, 1), (WindowBgr{0, 0, 0}));
-    EXPECT_EQ(WindowPixel(pixels, 1, 2), (WindowBgr{0, 0, 0}));
 }
 
 // ---- Halftone --------------------------------------------------------------------

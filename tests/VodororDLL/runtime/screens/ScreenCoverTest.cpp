@@ -1,7 +1,8 @@
-// Sprites that hide each other: the screen draws each only where nothing
-// opaque in front lands, and must give the same bytes as drawing every
-// object whole.  An object that tells its position changes makes a screen
-// draw every object whole, which gives the picture to compare with.
+// Sprites that hide each other: where they pile up the screen draws each
+// only where nothing opaque in front lands, and must give the same bytes as
+// drawing every object whole.  An object that tells its position changes
+// makes a screen draw every object whole, which gives the picture to
+// compare with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ constexpr int kCoverScreenHeight = 100;
 class CoverScreen : public LiveScreen16M {
 public:
     CoverScreen() : LiveScreen16M(nullptr, kCoverScreenWidth, kCoverScreenHeight, nullptr) { AllocateBitmap(); }
+
+    // A cycle; answers whether it drew by stretches (found by the cover
+    // pass) rather than every object whole.
+    bool CycleByStretches(HWND window, DWORD time) {
+        m_Cover.Reset(kCoverScreenWidth, kCoverScreenHeight);
+        AnimationCycle(window, time);
+        return m_Cover.Count() > 0;
+    }
 };
 
 // A true-colour sprite with per-pixel transparency, rows coded as the
@@ -110,7 +119,7 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
         std::vector<Mover> movers;
         std::mt19937 random(9);
         const auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 80; ++i) {
             Mover mover{{}, CPoint32(pick(-50, kCoverScreenWidth + 20), pick(-40, kCoverScreenHeight + 10))};
             const short z = static_cast<short>(pick(0, 5));
             const bool isSquare = i % 9 == 4;
@@ -128,8 +137,9 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
         }
         movers[0].objects[1]->SetPoschangeCallback(TellNobody, nullptr);
 
+        int byStretches = 0;
         for (DWORD turn = 1; turn <= 12; ++turn) {
-            covered.AnimationCycle(windows[0], turn);
+            if (covered.CycleByStretches(windows[0], turn)) ++byStretches;
             whole.AnimationCycle(windows[1], turn);
             for (int y = 0; y < kCoverScreenHeight; ++y) {
                 const unsigned char* ours = covered.GetCurrentBitmap()->GetDataRow(y);
@@ -145,6 +155,9 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
                 for (ActiveObject* object : m.objects) object->MoveTo(m.at, 0);
             }
         }
+        // Piled up enough for the cover pass in some turns at least (each
+        // turn's dirty areas decide).
+        EXPECT_GT(byStretches, 0);
     }
     for (HWND window : windows) DestroyWindow(window);
 }
