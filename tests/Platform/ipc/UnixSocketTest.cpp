@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/ipc/UnixSocket.h"
 #include "tests/support/ScopedEnv.h"
@@ -115,6 +116,38 @@ TEST(UnixSocket, TransfersWaitsAndPeerCredentials) {
     EXPECT_EQ(platform::SendOnSocket(client, "x", 1), -1);
     EXPECT_EQ(errno, EPIPE);
     platform::CloseSocket(client);
+    platform::CloseSocket(listener);
+}
+
+// A few descriptors are waited on from the stack, many from the heap: in
+// both, the entry that has an event is the one reported, on the entries
+// given, whatever their number.
+TEST(UnixSocket, WaitReportsTheRightEntryForFewAndManySockets) {
+    TempFolder folder;
+    const int listener = platform::ListenUnixSocket(folder / "many", 32);
+    ASSERT_GE(listener, 0);
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}, std::size_t{9}, std::size_t{20}}) {
+        std::vector<int> clients, servers;
+        std::vector<platform::SocketWait> waits;
+        for (std::size_t i = 0; i < count; ++i) {
+            clients.push_back(platform::ConnectUnixSocket(folder / "many"));
+            ASSERT_GE(clients.back(), 0);
+            platform::SocketWait accept{listener, platform::kSocketReadable};
+            ASSERT_EQ(platform::WaitOnSockets({&accept, 1}, std::chrono::milliseconds(5000)), 1);
+            servers.push_back(platform::AcceptUnixSocket(listener));
+            ASSERT_GE(servers.back(), 0);
+            waits.push_back({servers.back(), platform::kSocketReadable, 0});
+        }
+        const std::size_t sender = count - 2;
+        EXPECT_EQ(platform::SendOnSocket(clients[sender], "x", 1), 1);
+        ASSERT_EQ(platform::WaitOnSockets(waits, std::chrono::milliseconds(5000)), 1) << count << " sockets";
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(waits[i].happened != 0, i == sender) << "entry " << i << " of " << count;
+        for (std::size_t i = 0; i < count; ++i) {
+            platform::CloseSocket(clients[i]);
+            platform::CloseSocket(servers[i]);
+        }
+    }
     platform::CloseSocket(listener);
 }
 
