@@ -166,6 +166,16 @@ std::ptrdiff_t ReceiveFromSocket(int fd, void* data, std::size_t size) {
     return n;
 }
 
+std::ptrdiff_t ReceiveFromSocketSpinning(int fd, void* data, std::size_t size, std::chrono::microseconds spin) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + spin;
+    for (;;) {
+        const std::ptrdiff_t n = ReceiveFromSocket(fd, data, size);
+        if (n >= 0 || errno != EAGAIN || Clock::now() >= end) return n;
+        sched_yield();
+    }
+}
+
 void ShutdownSocket(int fd) { shutdown(fd, SHUT_RDWR); }
 
 void CloseSocket(int fd) {

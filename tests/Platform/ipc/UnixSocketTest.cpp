@@ -196,6 +196,26 @@ TEST(UnixSocket, SpinningWaitTakesEventsAndKeepsItsTimeOut) {
     sender.join();
     EXPECT_EQ(platform::ReceiveFromSocket(server, &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
+
+    // A spinning receive: nothing comes, it answers EAGAIN once the spin is
+    // over; what is sent while it spins, it takes; the end of the stream
+    // ends it at once.
+    errno = 0;
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, std::chrono::microseconds(200)), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    sender = std::thread([client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        platform::SendOnSocket(client, "z", 1);
+    });
+    start = Clock::now();
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, longSpin), 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(byte, 'z');
+    sender.join();
+    platform::ShutdownSocket(client);
+    start = Clock::now();
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, longSpin), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     platform::CloseSocket(server);
     platform::CloseSocket(client);
     platform::CloseSocket(listener);
