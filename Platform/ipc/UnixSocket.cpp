@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -165,6 +166,16 @@ std::ptrdiff_t ReceiveFromSocket(int fd, void* data, std::size_t size) {
     return n;
 }
 
+std::ptrdiff_t ReceiveFromSocketSpinning(int fd, void* data, std::size_t size, std::chrono::microseconds spin) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + spin;
+    for (;;) {
+        const std::ptrdiff_t n = ReceiveFromSocket(fd, data, size);
+        if (n >= 0 || errno != EAGAIN || Clock::now() >= end) return n;
+        sched_yield();
+    }
+}
+
 void ShutdownSocket(int fd) { shutdown(fd, SHUT_RDWR); }
 
 void CloseSocket(int fd) {
@@ -172,7 +183,13 @@ void CloseSocket(int fd) {
 }
 
 int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout, std::chrono::microseconds spin) {
-    std::vector<pollfd> fds(waits.size());
+    // A few descriptors (a client's one, the server's listener and its
+    // usual connection) go on the stack: the wait follows every call.
+    constexpr std::size_t kOnStack = 8;
+    pollfd few[kOnStack];
+    std::vector<pollfd> many;
+    if (waits.size() > kOnStack) many.resize(waits.size());
+    const std::span<pollfd> fds = waits.size() > kOnStack ? std::span<pollfd>(many) : std::span<pollfd>(few, waits.size());
     for (std::size_t i = 0; i < waits.size(); ++i) {
         fds[i].fd = waits[i].fd;
         fds[i].events = static_cast<short>(((waits[i].wanted & kSocketReadable) ? POLLIN : 0) |
@@ -189,6 +206,10 @@ int WaitOnSockets(std::span<SocketWait> waits, std::chrono::milliseconds timeout
         do {
             rc = poll(fds.data(), fds.size(), 0);
             if (rc < 0 && errno == EINTR) rc = 0;
+            // The thread that is to send may wait for this processor: it
+            // gets it at once (with nothing else to run, the yield returns
+            // at once), not when the spin is over.
+            if (rc == 0) sched_yield();
         } while (rc == 0 && Clock::now() < spinEnd);
     }
     while (rc == 0) {

@@ -60,6 +60,12 @@ std::ptrdiff_t SendOnSocket(int fd, const void* data, std::size_t size);
 // nothing).
 std::ptrdiff_t ReceiveFromSocket(int fd, void* data, std::size_t size);
 
+// ReceiveFromSocket on a non-blocking socket that looks again, yielding
+// the processor between looks, while nothing is there, for up to `spin`:
+// data that comes meanwhile is taken by the look that finds it, without a
+// wait to set up first.  After the spin, -1 with EAGAIN as ReceiveFromSocket.
+std::ptrdiff_t ReceiveFromSocketSpinning(int fd, void* data, std::size_t size, std::chrono::microseconds spin);
+
 // Ends both directions at once (a blocked receive on the socket returns 0);
 // the descriptor stays open.
 void ShutdownSocket(int fd);

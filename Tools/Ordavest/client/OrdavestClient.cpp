@@ -134,6 +134,13 @@ private:
             case protocol::FrameReader::Status::kNeedMore:
                 break;
             }
+            // The wait for the reply sleeps in poll, not in the receive: a
+            // sleeping receive is woken each time the server reads a frame
+            // of ours (freed send space wakes every waiter on the socket),
+            // which costs the server a wake-up and this thread a turn per
+            // call; poll is woken only by what it waits for.
+            platform::SocketWait wait{fd_, platform::kSocketReadable};
+            if (platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(-1)) < 0) return false;
             int page = -1;
             const std::ptrdiff_t n =
                 platform::ReceiveFromSocketWithDescriptor(fd_, buffer, sizeof buffer, expectPage_ ? &page : nullptr);

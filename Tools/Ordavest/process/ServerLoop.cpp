@@ -149,7 +149,29 @@ void DrainServerQueue() {
     if (DrainWindowMessages(quitCode)) PostQuitMessage(static_cast<int>(quitCode));
 }
 
+ServerLoop::Connection* ServerLoop::SoleReader() {
+    Connection* reader = nullptr;
+    for (auto& connection : m_connections) {
+        if (connection->closed) continue;
+        if (reader != nullptr) return nullptr;
+        reader = connection.get();
+    }
+    if (reader == nullptr || reader->hasFrame || reader->ended || reader->Unsent() > 0) return nullptr;
+    return reader;
+}
+
 void ServerLoop::WaitAndRead(int timeoutMs, std::chrono::microseconds spin) {
+    // With one client, which has its answer: the spin looks for its next
+    // call with the receive itself, one system call when the call is there
+    // rather than a wait and then a receive.  A connection that comes
+    // meanwhile is taken by the wait after the spin.
+    if (spin.count() > 0 && timeoutMs != 0) {
+        if (Connection* reader = SoleReader()) {
+            ReadFrom(*reader, spin);
+            if (reader->hasFrame || reader->closed) return;
+            spin = std::chrono::microseconds::zero();
+        }
+    }
     // Kept from turn to turn: a turn follows every request.
     std::vector<platform::SocketWait>& waits = m_waits;
     std::vector<Connection*>& owners = m_waitOwners;
@@ -210,7 +232,7 @@ void ServerLoop::Accept() {
     }
 }
 
-void ServerLoop::ReadFrom(Connection& connection) {
+void ServerLoop::ReadFrom(Connection& connection, std::chrono::microseconds spin) {
     // One buffer for every read: a read follows each reply.
     static thread_local std::vector<uint8_t> chunk(kReadChunk);
     while (!connection.hasFrame && !connection.closed) {
@@ -227,7 +249,11 @@ void ServerLoop::ReadFrom(Connection& connection) {
             CloseConnection(connection, nullptr);
             return;
         }
-        const std::ptrdiff_t got = platform::ReceiveFromSocket(connection.fd, chunk.data(), chunk.size());
+        const std::ptrdiff_t got =
+            spin.count() > 0
+                ? platform::ReceiveFromSocketSpinning(connection.fd, chunk.data(), chunk.size(),
+                                                      std::exchange(spin, std::chrono::microseconds::zero()))
+                : platform::ReceiveFromSocket(connection.fd, chunk.data(), chunk.size());
         if (got > 0) {
             connection.reader.Append(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(got)));
             CountPartial(connection);

@@ -96,7 +96,12 @@ private:
 
     void WaitAndRead(int timeoutMs, std::chrono::microseconds spin = std::chrono::microseconds::zero());
     void Accept();
-    void ReadFrom(Connection& connection);
+    // Reads what the connection has; with a spin, the first receive looks
+    // again for that long while nothing is there.
+    void ReadFrom(Connection& connection, std::chrono::microseconds spin = std::chrono::microseconds::zero());
+    // The one open connection when it waits for its next request only
+    // (nothing buffered or unsent), else null.
+    Connection* SoleReader();
     void TakeBuffered(Connection& connection);
     void ServeOne(Connection& connection);
     bool ServeRound(bool stopAtQuit);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/ipc/UnixSocket.h"
 #include "tests/support/ScopedEnv.h"
@@ -118,6 +119,38 @@ TEST(UnixSocket, TransfersWaitsAndPeerCredentials) {
     platform::CloseSocket(listener);
 }
 
+// A few descriptors are waited on from the stack, many from the heap: in
+// both, the entry that has an event is the one reported, on the entries
+// given, whatever their number.
+TEST(UnixSocket, WaitReportsTheRightEntryForFewAndManySockets) {
+    TempFolder folder;
+    const int listener = platform::ListenUnixSocket(folder / "many", 32);
+    ASSERT_GE(listener, 0);
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}, std::size_t{9}, std::size_t{20}}) {
+        std::vector<int> clients, servers;
+        std::vector<platform::SocketWait> waits;
+        for (std::size_t i = 0; i < count; ++i) {
+            clients.push_back(platform::ConnectUnixSocket(folder / "many"));
+            ASSERT_GE(clients.back(), 0);
+            platform::SocketWait accept{listener, platform::kSocketReadable};
+            ASSERT_EQ(platform::WaitOnSockets({&accept, 1}, std::chrono::milliseconds(5000)), 1);
+            servers.push_back(platform::AcceptUnixSocket(listener));
+            ASSERT_GE(servers.back(), 0);
+            waits.push_back({servers.back(), platform::kSocketReadable, 0});
+        }
+        const std::size_t sender = count - 2;
+        EXPECT_EQ(platform::SendOnSocket(clients[sender], "x", 1), 1);
+        ASSERT_EQ(platform::WaitOnSockets(waits, std::chrono::milliseconds(5000)), 1) << count << " sockets";
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(waits[i].happened != 0, i == sender) << "entry " << i << " of " << count;
+        for (std::size_t i = 0; i < count; ++i) {
+            platform::CloseSocket(clients[i]);
+            platform::CloseSocket(servers[i]);
+        }
+    }
+    platform::CloseSocket(listener);
+}
+
 // A wait that spins first: it takes what comes while it spins or already
 // waits, keeps to its time-out when the spin is longer, and a spin never
 // turns a look (time-out 0) into a wait.
@@ -163,6 +196,26 @@ TEST(UnixSocket, SpinningWaitTakesEventsAndKeepsItsTimeOut) {
     sender.join();
     EXPECT_EQ(platform::ReceiveFromSocket(server, &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
+
+    // A spinning receive: nothing comes, it answers EAGAIN once the spin is
+    // over; what is sent while it spins, it takes; the end of the stream
+    // ends it at once.
+    errno = 0;
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, std::chrono::microseconds(200)), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    sender = std::thread([client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        platform::SendOnSocket(client, "z", 1);
+    });
+    start = Clock::now();
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, longSpin), 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(byte, 'z');
+    sender.join();
+    platform::ShutdownSocket(client);
+    start = Clock::now();
+    EXPECT_EQ(platform::ReceiveFromSocketSpinning(server, &byte, 1, longSpin), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     platform::CloseSocket(server);
     platform::CloseSocket(client);
     platform::CloseSocket(listener);
