@@ -1,5 +1,6 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Sources/TraceLog.h"
@@ -358,7 +359,10 @@ void ActiveObject::PrepareRectlist(CRectWithZOrderList& dirty, int width, int he
     } else {
         m_sOldZOrder = m_sZOrder;
         m_LastClipRect = clip;
-        if (m_bRedraw == 1 || changed == 1) Restore(dirty);
+        if (m_bRedraw == 1 || changed == 1) {
+            AddJointArea(dirty, clip);
+            Restore(dirty);
+        }
         if (m_pNextPic == nullptr) {
             m_LastDisplayRect = kEmpty;
         } else {
@@ -382,6 +386,36 @@ void ActiveObject::PrepareRectlist(CRectWithZOrderList& dirty, int width, int he
         if (!IsEmpty(m_LastDisplayRect) || (m_pNextPic->IsMaskOnly() && !IsEmpty(m_ButtonRect)))
             m_pOnButton->SetIsVisible(true);
     }
+}
+
+void ActiveObject::AddJointArea(CRectWithZOrderList& dirty, const CRect2& clip) {
+    // A moving sprite's two places overlap: given back and added one by one
+    // they cut each other into pieces, each a dirty area of its own.  Only
+    // where both are redrawn from the back: the old place given back whole,
+    // the picture one with alpha.
+    if ((m_pSavedRects != nullptr && !m_pSavedRects->IsEmpty()) || IsEmpty(m_LastDisplayRect)) return;
+    if (m_pNextPic == nullptr || m_pNextPic->IsMaskOnly() || m_pNextPic->IsNoAlpha()) return;
+    CRect2 next = NextArea(this);
+    next.left = std::max(next.left, clip.left);
+    next.bottom = std::max(next.bottom, clip.bottom);
+    next.right = std::min(next.right, clip.right);
+    next.top = std::min(next.top, clip.top);
+    if (IsEmpty(next)) return;
+    const CRect2& last = m_LastDisplayRect;
+    const auto pixels = [](int64_t l, int64_t b, int64_t r, int64_t t) {
+        return r < l || t < b ? 0 : (r - l + 1) * (t - b + 1);
+    };
+    const int64_t l = std::min(last.left, next.left), b = std::min(last.bottom, next.bottom);
+    const int64_t r = std::max(last.right, next.right), t = std::max(last.top, next.top);
+    // The pixels of the bounding rectangle that neither place covers.
+    const int64_t added = pixels(l, b, r, t) - pixels(last.left, last.bottom, last.right, last.top) -
+                          pixels(next.left, next.bottom, next.right, next.top) +
+                          pixels(std::max(last.left, next.left), std::max(last.bottom, next.bottom),
+                                 std::min(last.right, next.right), std::min(last.top, next.top));
+    if (added > LiveScreen::kPixelsPerDirtyArea) return;
+    CRectWithZOrder::AddRectWithZOrder(
+        dirty, new CRectWithZOrder(static_cast<int32_t>(l), static_cast<int32_t>(b), static_cast<int32_t>(r),
+                                   static_cast<int32_t>(t), CRectWithZOrder::kLowestZOrder));
 }
 
 void ActiveObject::Restore(CRectWithZOrderList& dirty) {

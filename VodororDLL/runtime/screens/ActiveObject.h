@@ -157,6 +157,12 @@ protected:
 
     // The next-picture area of an object at its new position, or empty.
     static CRect2 NextArea(const ActiveObject* object);
+    // Before the old place is given back: when the old and the new place
+    // (within `clip`) are both redrawn from the back and lie close enough
+    // (their bounding rectangle adds at most LiveScreen::kPixelsPerDirtyArea
+    // pixels), their bounding rectangle as one dirty area, into which both
+    // then fall.
+    void AddJointArea(CRectWithZOrderList& dirty, const CRect2& clip);
     // The clip ClipDraw draws within: null, the clip rectangle, or the clip
     // object's next area (stored in objectClip).
     const CRect2* DrawClip(CRect2& objectClip) const;

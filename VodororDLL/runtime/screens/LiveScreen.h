@@ -120,6 +120,11 @@ public:
     // Cleared by every cycle that redrew something; the page sets it before
     // the cycle.
     static bool sm_bIdle;
+    // What one more dirty area costs, in pixels of a larger one: each area is
+    // cleared, tested and drawn into by every object and copied to the window
+    // on its own.  Neighbouring areas whose bounding rectangle adds fewer
+    // pixels than this per area it saves are redrawn as one.
+    static constexpr int64_t kPixelsPerDirtyArea = 4096;
 
     // Forgets every reference to an object being deleted.
     void ForgetObject(ActiveObject* object);

@@ -18,12 +18,6 @@ namespace {
 // made the cycle seven times slower than a whole redraw).
 constexpr int kMostDirtyAreas = 128;
 
-// What one more dirty area costs, in pixels of a larger one: each area is
-// cleared, tested and drawn into by every object and copied to the window
-// on its own.  Neighbouring areas whose bounding rectangle adds fewer pixels
-// than this per area it saves are redrawn as one.
-constexpr int64_t kPixelsPerDirtyArea = 4096;
-
 // Drawing by stretches first walks the rows of every object drawn to find
 // what hides what.  That pays where objects pile up, each dirty pixel drawn
 // three times or more (many sprites over each other); where each is drawn

@@ -316,3 +316,33 @@ TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenCycle, ASoftSpriteMovingAFewPixelsRedrawsOneAreaAroundBothPlaces) {
+    const auto sprite = PatternPicture(10, 10, 3, true);
+    auto* object = new ActiveObject(&screen, 1);
+    object->SetSequence(new FixedSequence(sprite.get(), object));
+    object->MoveTo(CPoint32(10, 10), 0);
+    Cycle(1);
+    // A pixel changed behind the screen's back: repainted only when a dirty
+    // area reaches it.
+    const auto mark = [&](int x, int y) {
+        unsigned char* p = screen.GetCurrentBitmap()->GetDataRow(y, x);
+        p[0] = kCycleGreen[0], p[1] = kCycleGreen[1], p[2] = kCycleGreen[2];
+    };
+
+    // Columns 10-19 and 13-22, rows 10-19 and 12-21: (21, 10) lies in
+    // neither place, inside the rectangle around both.
+    mark(21, 10);
+    object->MoveTo(CPoint32(13, 12), 0);
+    Cycle(2);
+    EXPECT_EQ(BufferPixel(21, 10), kCycleWhite);
+    mark(30, 30);  // beyond both
+    object->MoveTo(CPoint32(14, 12), 0);
+    Cycle(3);
+    EXPECT_EQ(BufferPixel(30, 30), kCycleGreen);
+    screen.KillAllActObjs();
+}
+
+}  // namespace
