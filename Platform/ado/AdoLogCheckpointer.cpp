@@ -29,6 +29,18 @@ int LogCheckpointer::Checkpoints() {
 
 int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, int frames) {
     auto* checkpointer = static_cast<LogCheckpointer*>(self);
+    bool finish = false;
+    {
+        std::lock_guard lock(checkpointer->m_mutex);
+        finish = checkpointer->m_finishCopy;
+        checkpointer->m_finishCopy = false;
+    }
+    if (finish) {
+        // The frames committed while the thread copied: with them in the
+        // file the whole log is, and the next write starts it again.
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
     if (frames < kLogFrames) return SQLITE_OK;
     bool failed = false;
     {
@@ -86,10 +98,12 @@ void LogCheckpointer::Run() {
                 own = nullptr;
             }
         }
-        if (ready) sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const bool copied =
+            ready && sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
         lock.lock();
         if (ready) {
             ++m_checkpoints;
+            m_finishCopy = copied;
         } else {
             m_failed = true;
         }
