@@ -29,7 +29,16 @@ int LogCheckpointer::Checkpoints() {
 
 int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, int frames) {
     auto* checkpointer = static_cast<LogCheckpointer*>(self);
+    const bool finish = checkpointer->m_finishCopy.load(std::memory_order_relaxed) &&
+                        checkpointer->m_finishCopy.exchange(false, std::memory_order_relaxed);
     if (frames < kLogFrames) return SQLITE_OK;
+    if (finish) {
+        // The frames committed while the thread copied: with them in the
+        // file the whole log is, and the next write starts it again.  (A
+        // log that restarted meanwhile is below the bound: nothing to do.)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
     bool failed = false;
     {
         std::lock_guard lock(checkpointer->m_mutex);
@@ -86,10 +95,17 @@ void LogCheckpointer::Run() {
                 own = nullptr;
             }
         }
-        if (ready) sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // All the frames it saw copied: only those committed since are left
+        // (a reader's snapshot that held the copy back holds the rest too).
+        int log = -1, copied = -1;
+        const bool whole = ready &&
+                           sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) ==
+                               SQLITE_OK &&
+                           copied == log;
         lock.lock();
         if (ready) {
             ++m_checkpoints;
+            m_finishCopy.store(whole, std::memory_order_relaxed);
         } else {
             m_failed = true;
         }

@@ -12,9 +12,19 @@
 // makes durable is unchanged: with synchronous NORMAL a commit is in the log
 // when it returns, and the log is synced before any of it is copied.
 //
+// The log starts again from its beginning only at a write that finds all of
+// it copied.  A writer that goes on committing while the thread copies (the
+// thread's checkpoint takes its syncs' time, a commit far less) always adds
+// frames past what the thread copied, and the log would grow for as long as
+// the writes go on.  So when the thread's checkpoint copied all the frames it
+// saw, the next commit that finds the log still past the bound copies the
+// rest in its own call: the frames committed meanwhile, a small part of the
+// log, with the same two syncs; the next write then restarts the log.
+//
 // The thread starts with the first checkpoint that is due.  Should it not
 // start, or its connection fail to open, the checkpoints run in the
 // committing call again, as SQLite's own do.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -53,6 +63,9 @@ private:
     int m_requestedAt = 0;   // the log's frames when one was last asked for
     bool m_stop = false;
     bool m_failed = false;   // the thread cannot checkpoint: the commits do
+    // The next commit copies what the thread's checkpoint left (read by
+    // every commit, hence without the mutex).
+    std::atomic<bool> m_finishCopy{false};
     int m_checkpoints = 0;
     std::thread m_thread;
 };

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
+#include "Platform/ado/AdoLogCheckpointer.h"
 #include "Platform/ado/AdoRecordCursor.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
@@ -409,6 +411,26 @@ TEST_F(RecordWritingTest, HasValidBufferAndNestedLocks) {
     EXPECT_EQ(query->TryTableLock(), E_FAIL);
     table_->TableUnlock();
     query->Release();
+}
+
+TEST_F(RecordWritingTest, ALongSeriesOfWritesKeepsTheLogBounded) {
+    // Each write commits on its own while the log's checkpoints run on a
+    // thread beside it; the log must start again rather than grow with every
+    // write (4,000 records fill about 14,000 frames of it).
+    IADOQuery* query = Query();
+    for (int i = 0; i < 4000; ++i) {
+        LONG id = 0;
+        ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,Count,"),
+                                     Text("t0=\"s\";p0=\"record " + std::to_string(i) + "\";t1=\"i\";p1=" +
+                                          std::to_string(i) + ";"),
+                                     &id),
+                  S_OK);
+    }
+    query->Release();
+    // The file keeps its largest size while the database is open.
+    constexpr std::uintmax_t kFrameBytes = 4096 + 24;
+    EXPECT_LE(std::filesystem::file_size(path_ + "-wal"), 5 * ado::LogCheckpointer::kLogFrames * kFrameBytes);
+    EXPECT_EQ(Rows().size(), 4000u);
 }
 
 }  // namespace
