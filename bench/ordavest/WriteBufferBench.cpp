@@ -14,9 +14,11 @@
 // does not wait for the copy and its syncs; SQLite's autocommit does that
 // copy in the committing call.  The second peer,
 // BM_WriteBuffer_SqliteAutocommitWalBackgroundCheckpoint, makes the same
-// autocommit INSERTs with the same arrangement: its automatic checkpoints
-// off, a thread with a connection of its own running a passive checkpoint
-// once the log holds 1,000 frames.  Its CPU_us counts that thread too.
+// autocommit INSERTs with the same arrangement, through the server's own
+// checkpointer: its automatic checkpoints off, a thread with a connection of
+// its own running a passive checkpoint once the log holds 1,000 frames, and
+// the commit after it copying what was committed meanwhile.  Its CPU_us
+// counts that thread too.
 // WriteBuffer in process (the server's work for a client's new record: one
 // INSERT of the record with its fields, journal on, without the round trip)
 // against the autocommit INSERTs.  The in-process NewRecord +
@@ -28,24 +30,22 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
+#include "Platform/ado/AdoLogCheckpointer.h"
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/memory/HeapTuning.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
-#include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
+#include "Tools/Ordavest/query/ADOQuery.h"
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
 #include "bench/support/WorkMismatch.h"
@@ -98,9 +98,7 @@ WriteFixture& Fixture() {
 std::string Name(int64_t i) { return "picture " + std::to_string(i); }
 
 // The parameter text of record i: its two fields Name and Count.
-std::string Parms(int64_t i) {
-    return "t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";";
-}
+std::string Parms(int64_t i) { return "t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";"; }
 
 // The rows of "Img" in $ID$ order as text, one line a row; "" when the file
 // cannot be read.
@@ -167,8 +165,8 @@ const std::string& WritePairDifference() {
             if (hr != S_OK) {
                 BSTR text = nullptr;
                 query->GetErrorText(&text);
-                failed = "WriteBuffer of record " + std::to_string(i) + " answered " + std::to_string(hr) + " with id " +
-                         std::to_string(id) + ": " + platform::com::Cp1252FromBstr(text);
+                failed = "WriteBuffer of record " + std::to_string(i) + " answered " + std::to_string(hr) +
+                         " with id " + std::to_string(id) + ": " + platform::com::Cp1252FromBstr(text);
                 SysFreeString(text);
             }
         }
@@ -188,7 +186,8 @@ const std::string& WritePairDifference() {
                                nullptr) != SQLITE_OK)
             failed = "the peer cannot prepare its INSERT";
         for (int64_t i = 1; i <= 3 && failed.empty(); ++i)
-            if (!InsertRow(stmt, ids[static_cast<std::size_t>(i - 1)], i, false)) failed = "the peer's INSERT of record " + std::to_string(i) + " failed";
+            if (!InsertRow(stmt, ids[static_cast<std::size_t>(i - 1)], i, false))
+                failed = "the peer's INSERT of record " + std::to_string(i) + " failed";
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         if (!failed.empty()) return failed;
@@ -274,77 +273,12 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBuffer_Ordavest)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
 
-// The peer's checkpoints on a thread: `db`'s automatic checkpoints stop, and
-// after a commit that leaves 1,000 frames or more in the log, the thread
-// runs a passive checkpoint through a connection of its own (synchronous
-// NORMAL, as the writer's).
-class PeerCheckpointThread {
-public:
-    PeerCheckpointThread(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {
-        m_thread = std::thread([this] { Run(); });
-        sqlite3_wal_hook(m_db, AfterCommit, this);
-    }
-    ~PeerCheckpointThread() {
-        sqlite3_wal_autocheckpoint(m_db, 1000);
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    PeerCheckpointThread(const PeerCheckpointThread&) = delete;
-    PeerCheckpointThread& operator=(const PeerCheckpointThread&) = delete;
-
-private:
-    static int AfterCommit(void* self, sqlite3*, const char*, int frames) {
-        auto* thread = static_cast<PeerCheckpointThread*>(self);
-        if (frames < 1000) return SQLITE_OK;
-        {
-            // As the server's checkpointer: asked again only when the log
-            // has grown by the bound, or restarted and reached it.
-            std::lock_guard lock(thread->m_mutex);
-            const int since = frames - thread->m_requestedAt;
-            if (since > 0 && since < 1000) return SQLITE_OK;
-            thread->m_requestedAt = frames;
-            thread->m_wanted = true;
-        }
-        thread->m_wake.notify_one();
-        return SQLITE_OK;
-    }
-    void Run() {
-        sqlite3* own = nullptr;
-        const bool ready = sqlite3_open_v2(m_path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                           sqlite3_exec(own, "PRAGMA synchronous = NORMAL; PRAGMA journal_mode", nullptr, nullptr,
-                                        nullptr) == SQLITE_OK;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_wanted; });
-            if (m_stop) break;
-            m_wanted = false;
-            lock.unlock();
-            if (ready) sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            lock.lock();
-        }
-        lock.unlock();
-        sqlite3_close_v2(own);
-    }
-
-    sqlite3* const m_db;
-    const std::string m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_wanted = false;
-    int m_requestedAt = 0;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
 // transaction, else each row commits in WAL with synchronous NORMAL;
 // `thenUpdate` inserts the blank row ("", 0) and then updates its two
 // fields by rowid, each statement committed on its own;
-// `backgroundCheckpoint` checkpoints on a thread (PeerCheckpointThread).
+// `backgroundCheckpoint` hands the checkpoints to the server's own
+// log checkpointer (platform::ado::LogCheckpointer).
 void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false, int64_t perIteration = 1,
                 bool backgroundCheckpoint = false) {
     WriteFixture& fixture = Fixture();
@@ -357,8 +291,8 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
     }
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    std::unique_ptr<PeerCheckpointThread> checkpoints;
-    if (backgroundCheckpoint) checkpoints = std::make_unique<PeerCheckpointThread>(db, path);
+    std::unique_ptr<platform::ado::LogCheckpointer> checkpoints;
+    if (backgroundCheckpoint) checkpoints = std::make_unique<platform::ado::LogCheckpointer>(db, path);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO \"Img\" (\"$ID$\", \"Name\", \"Count\") VALUES (?, ?, ?)", -1, &stmt, nullptr);
@@ -368,31 +302,32 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
     const double start = bench_support::OwnCpuSeconds();
     int64_t i = 0;
     for (auto _ : state) {
-      for (int64_t n = 0; n < perIteration; ++n) {
-        ++i;
-        const std::string name = Name(i);
-        if (!InsertRow(stmt, i, i, thenUpdate)) {
-            state.SkipWithError("INSERT failed");
-            break;
-        }
-        if (thenUpdate) {
-            sqlite3_bind_text(update, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(update, 2, i);
-            sqlite3_bind_int64(update, 3, sqlite3_last_insert_rowid(db));
-            if (sqlite3_step(update) != SQLITE_DONE) {
-                state.SkipWithError("UPDATE failed");
+        for (int64_t n = 0; n < perIteration; ++n) {
+            ++i;
+            const std::string name = Name(i);
+            if (!InsertRow(stmt, i, i, thenUpdate)) {
+                state.SkipWithError("INSERT failed");
                 break;
             }
-            sqlite3_reset(update);
+            if (thenUpdate) {
+                sqlite3_bind_text(update, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(update, 2, i);
+                sqlite3_bind_int64(update, 3, sqlite3_last_insert_rowid(db));
+                if (sqlite3_step(update) != SQLITE_DONE) {
+                    state.SkipWithError("UPDATE failed");
+                    break;
+                }
+                sqlite3_reset(update);
+            }
         }
-      }
-      if (state.error_occurred()) break;
+        if (state.error_occurred()) break;
     }
     if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     // The thread's last checkpoint, if one runs, ends before the CPU time is
     // read.
     checkpoints.reset();
-    state.counters["CPU_us"] = (bench_support::OwnCpuSeconds() - start) * 1e6 / static_cast<double>(std::max<int64_t>(i, 1));
+    state.counters["CPU_us"] =
+        (bench_support::OwnCpuSeconds() - start) * 1e6 / static_cast<double>(std::max<int64_t>(i, 1));
     state.SetItemsProcessed(i);
     sqlite3_finalize(stmt);
     sqlite3_finalize(update);
@@ -449,7 +384,8 @@ void WriteInProcess(benchmark::State& state, int chunk) {
         ++i;
         const Text name(Name(i));
         if (internal->NewRecord(false) != S_OK || query->SetStringData(nameField, name) != S_OK ||
-            query->SetLongData(countField, static_cast<LONG>(i)) != S_OK || internal->WriteBufferInternal(false) != S_OK) {
+            query->SetLongData(countField, static_cast<LONG>(i)) != S_OK ||
+            internal->WriteBufferInternal(false) != S_OK) {
             state.SkipWithError("write failed");
             break;
         }
