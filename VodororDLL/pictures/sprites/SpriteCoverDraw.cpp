@@ -224,6 +224,10 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
             platform::simd::MixPixelStretches24({mixTargets, mixColours, mixWeights, mixCounts, mixSpare, mixes});
             mixes = 0;
         };
+        // The kernel fetches the target bytes of the stretches a few ahead
+        // of the one it mixes; those of a batch's first few are fetched
+        // here, while the rest of the batch is gathered.
+        constexpr size_t kFetchedWhileFilling = 8;
         const int32_t* const spanOf = rows.spans.data();
         const uint8_t* const weightRows = rows.weights.data();
         const size_t stride = rows.weightStride;
@@ -249,6 +253,10 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
                 mixWeights[mixes] = weightRows + stride * source + static_cast<size_t>(first);
                 mixCounts[mixes] = count;
                 mixSpare[mixes] = spare;
+                if (mixes < kFetchedWhileFilling) {
+                    __builtin_prefetch(mixTargets[mixes], 1);
+                    __builtin_prefetch(mixTargets[mixes] + 3 * count - 1, 1);
+                }
                 if (++mixes == kBatch) flushMixes();
                 continue;
             }
