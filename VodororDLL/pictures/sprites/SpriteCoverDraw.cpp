@@ -134,10 +134,12 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 const int hi = right - first;  // < 64
                 const uint64_t block = (hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1) & ~uint64_t{0} << lo;
                 const size_t which = c.mirrored ? 2 : 0;
-                for (int32_t row = bottom; row <= top; ++row) {
-                    const uint64_t* masks = c.rows->masks.data() + 4 * static_cast<size_t>(row - c.y0) + which;
-                    c.cover->TakeRow64(row, first, masks[0] & block, masks[1] & block);
-                }
+                // Held in locals: the appends may reallocate, and the
+                // compiler would fetch both pointers again for every row.
+                SpriteCover& stretches = *c.cover;
+                const uint64_t* masks = c.rows->masks.data() + 4 * static_cast<size_t>(bottom - c.y0) + which;
+                for (int32_t row = bottom; row <= top; ++row, masks += 4)
+                    stretches.TakeRow64(row, first, masks[0] & block, masks[1] & block);
             },
             &covering);
         return true;
