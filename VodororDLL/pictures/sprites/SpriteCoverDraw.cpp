@@ -235,6 +235,7 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         const size_t stride = rows.weightStride;
         const unsigned char* const* const data = m_ppDataRows.get();
         const unsigned char* const* const masks = m_ppMaskRows.get();
+        const unsigned char* const end = rows.end;
         for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
             if (s->row != rowAt) {
                 rowAt = s->row;
@@ -248,7 +249,7 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
                 const unsigned char* colours = data[source] + 3 * static_cast<ptrdiff_t>(first - span);
                 // Spare pixels: within the target's row and the picture's bytes.
                 int32_t spare = std::min(targetWidth - s->first - count, 16);
-                const ptrdiff_t coloursAfter = rows.end - colours - 3 * static_cast<ptrdiff_t>(count);
+                const ptrdiff_t coloursAfter = end - colours - 3 * static_cast<ptrdiff_t>(count);
                 if (coloursAfter < 3 * spare) spare = static_cast<int32_t>(coloursAfter / 3);
                 mixTargets[mixes] = row + 3 * static_cast<ptrdiff_t>(s->first);
                 mixColours[mixes] = colours;
