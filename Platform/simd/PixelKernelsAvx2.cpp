@@ -175,6 +175,10 @@ constexpr auto kTailBytes = [] {
     return ramp;
 }();
 
+// How many stretches ahead the target's bytes are fetched: the stretches
+// of one batch lie rows apart, where the processor does not see them coming.
+constexpr size_t kStretchesAhead = 8;
+
 // Whole sixteens of each stretch, then its last r pixels in one more
 // sixteen whose pixels past the stretch take weight 255 (written back as
 // they were) where the spare pixels reach that far; else those r through
@@ -182,6 +186,11 @@ constexpr auto kTailBytes = [] {
 // reads bytes an earlier step of the stretch has just stored.
 void MixPixelStretches24(const PixelStretches24& block) {
     for (size_t i = 0; i < block.stretches; ++i) {
+        if (i + kStretchesAhead < block.stretches && block.targets[i + kStretchesAhead] != nullptr) {
+            const uint8_t* ahead = block.targets[i + kStretchesAhead];
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 3 * static_cast<ptrdiff_t>(block.counts[i + kStretchesAhead]) - 1, 1);
+        }
         uint8_t* t = block.targets[i];
         const int32_t n = block.counts[i];
         if (t == nullptr || n <= 0) continue;

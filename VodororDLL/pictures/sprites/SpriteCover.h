@@ -66,20 +66,23 @@ public:
 
 private:
     template <class Open>
-    static void ForEachOpenIn(const uint64_t* bits, int32_t first, int32_t last, Open&& open);
-    static void CoverIn(uint64_t* bits, int32_t first, int32_t last);
+    static void ForEachOpenIn(const uint64_t* bits, size_t step, int32_t first, int32_t last, Open&& open);
+    static void CoverIn(uint64_t* bits, size_t step, int32_t first, int32_t last);
 
     // Column c of a row is bit c + 64: a word of guard on either side lets a
     // 64-column window start left of the target or end right of it.
     static constexpr int32_t kGuard = 64;
 
-    // The row's words; a row not yet used since the reset is cleared first
-    // (a reset thus costs nothing for rows no dirty area reaches).
+    // The row's first word, the others following `step_` words apart; a
+    // row not yet used since the reset is cleared first (a reset thus costs
+    // nothing for rows no dirty area reaches).  The words lie column by
+    // column, each word's rows side by side: an object's rows take few
+    // cache lines.
     uint64_t* RowBits(int32_t row) {
-        uint64_t* bits = bits_.data() + static_cast<size_t>(row) * words_;
+        uint64_t* bits = bits_.data() + static_cast<size_t>(row);
         if (rowStamps_[static_cast<size_t>(row)] != stamp_) {
             rowStamps_[static_cast<size_t>(row)] = stamp_;
-            std::fill(bits, bits + words_, uint64_t{0});
+            for (size_t w = 0; w < words_; ++w) bits[w * step_] = 0;
         }
         return bits;
     }
@@ -87,6 +90,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     size_t words_ = 0;  // per row
+    size_t step_ = 0;   // between a row's words: the number of rows
     std::vector<uint64_t> bits_;
     std::vector<uint32_t> rowStamps_;  // per row: the reset it was cleared after
     uint32_t stamp_ = 0;
@@ -100,7 +104,9 @@ inline void SpriteCover::TakeRow64(int32_t row, int32_t first, uint64_t draws, u
     const auto at = static_cast<size_t>(first + kGuard);
     const size_t w = at / 64;
     const int shift = static_cast<int>(at % 64);
-    const uint64_t covered = shift ? bits[w] >> shift | bits[w + 1] << (64 - shift) : bits[w];
+    uint64_t* const a = bits + w * step_;
+    uint64_t* const b = a + step_;
+    const uint64_t covered = shift ? *a >> shift | *b << (64 - shift) : *a;
     uint64_t open = draws & ~covered;
     while (open != 0) {
         const int start = __builtin_ctzll(open);
@@ -111,30 +117,30 @@ inline void SpriteCover::TakeRow64(int32_t row, int32_t first, uint64_t draws, u
         open &= ~uint64_t{0} << (start + length);
     }
     if (copies == 0) return;
-    bits[w] |= copies << shift;
-    if (shift) bits[w + 1] |= copies >> (64 - shift);
+    *a |= copies << shift;
+    if (shift) *b |= copies >> (64 - shift);
 }
 
 template <class Open>
 void SpriteCover::ForEachOpen(int32_t row, int32_t first, int32_t last, Open&& open) {
-    ForEachOpenIn(RowBits(row), first, last, open);
+    ForEachOpenIn(RowBits(row), step_, first, last, open);
 }
 
 template <class Open>
-void SpriteCover::ForEachOpenIn(const uint64_t* bits, int32_t first, int32_t last, Open&& open) {
+void SpriteCover::ForEachOpenIn(const uint64_t* bits, size_t step, int32_t first, int32_t last, Open&& open) {
     const auto end = static_cast<size_t>(last + kGuard);  // bit of the last column
     auto x = static_cast<size_t>(first + kGuard);
     while (x <= end) {
         // The next uncovered pixel from x on.
         size_t w = x / 64;
-        uint64_t free = ~bits[w] & (~uint64_t{0} << (x % 64));
-        while (free == 0 && (w + 1) * 64 <= end) free = ~bits[++w];
+        uint64_t free = ~bits[w * step] & (~uint64_t{0} << (x % 64));
+        while (free == 0 && (w + 1) * 64 <= end) free = ~bits[++w * step];
         if (free == 0) return;
         const size_t start = w * 64 + static_cast<size_t>(__builtin_ctzll(free));
         if (start > end) return;
         // The next covered pixel from there on.
-        uint64_t shut = bits[w] & (~uint64_t{0} << (start % 64));
-        while (shut == 0 && (w + 1) * 64 <= end) shut = bits[++w];
+        uint64_t shut = bits[w * step] & (~uint64_t{0} << (start % 64));
+        while (shut == 0 && (w + 1) * 64 <= end) shut = bits[++w * step];
         const size_t stop =
             shut == 0 ? end + 1 : std::min(w * 64 + static_cast<size_t>(__builtin_ctzll(shut)), end + 1);
         open(static_cast<int32_t>(start) - kGuard, static_cast<int32_t>(stop) - 1 - kGuard);

@@ -134,10 +134,12 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 const int hi = right - first;  // < 64
                 const uint64_t block = (hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1) & ~uint64_t{0} << lo;
                 const size_t which = c.mirrored ? 2 : 0;
-                for (int32_t row = bottom; row <= top; ++row) {
-                    const uint64_t* masks = c.rows->masks.data() + 4 * static_cast<size_t>(row - c.y0) + which;
-                    c.cover->TakeRow64(row, first, masks[0] & block, masks[1] & block);
-                }
+                // Held in locals: the appends may reallocate, and the
+                // compiler would fetch both pointers again for every row.
+                SpriteCover& stretches = *c.cover;
+                const uint64_t* masks = c.rows->masks.data() + 4 * static_cast<size_t>(bottom - c.y0) + which;
+                for (int32_t row = bottom; row <= top; ++row, masks += 4)
+                    stretches.TakeRow64(row, first, masks[0] & block, masks[1] & block);
             },
             &covering);
         return true;
@@ -205,28 +207,77 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         platform::simd::DrawSpriteRows24({targets, codes, colours, n, 0, 0, mirrored, skips, counts});
         n = 0;
     };
-    // A narrow picture's stretches in a row whose drawn pixels lie side by
-    // side are mixed with the row's weights, without walking its codes.
-    const int32_t targetWidth = target->GetXSize();
-    unsigned char* mixTargets[kBatch];
-    const unsigned char* mixColours[kBatch];
-    const unsigned char* mixWeights[kBatch];
-    int32_t mixCounts[kBatch];
-    int32_t mixSpare[kBatch];
-    size_t mixes = 0;
-    const auto flushMixes = [&] {
-        platform::simd::MixPixelStretches24({mixTargets, mixColours, mixWeights, mixCounts, mixSpare, mixes});
-        mixes = 0;
-    };
-    // A wide picture's stretches that lie within one run it copies (a still
-    // background behind moving sprites, cut around them) are copied from
-    // the run's colours at once, without walking the row's codes.
     const CoverRows& rows = CoverRowsOf();
-    const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
-    const bool spans = !mirrored && !rows.spans.empty();
     // A row's stretches come one after the other: its start is looked up once.
     int32_t rowAt = -1;
     unsigned char* row = nullptr;
+    if (!mirrored && !rows.spans.empty()) {
+        // A narrow picture drawn forward: the stretches of a row whose drawn
+        // pixels lie side by side are mixed by the row's weights, without
+        // walking its codes; the other rows' stretches walk them.
+        const int32_t targetWidth = target->GetXSize();
+        unsigned char* mixTargets[kBatch];
+        const unsigned char* mixColours[kBatch];
+        const unsigned char* mixWeights[kBatch];
+        int32_t mixCounts[kBatch];
+        int32_t mixSpare[kBatch];
+        size_t mixes = 0;
+        const auto flushMixes = [&] {
+            platform::simd::MixPixelStretches24({mixTargets, mixColours, mixWeights, mixCounts, mixSpare, mixes});
+            mixes = 0;
+        };
+        // The kernel fetches the target bytes of the stretches a few ahead
+        // of the one it mixes; those of a batch's first few are fetched
+        // here, while the rest of the batch is gathered.
+        constexpr size_t kFetchedWhileFilling = 8;
+        const int32_t* const spanOf = rows.spans.data();
+        const uint8_t* const weightRows = rows.weights.data();
+        const size_t stride = rows.weightStride;
+        const unsigned char* const* const data = m_ppDataRows.get();
+        const unsigned char* const* const masks = m_ppMaskRows.get();
+        const unsigned char* const end = rows.end;
+        for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
+            if (s->row != rowAt) {
+                rowAt = s->row;
+                row = target->GetDataRow(rowAt);
+            }
+            const auto source = static_cast<size_t>(s->row - y0);
+            const auto first = static_cast<int32_t>(s->first - base);  // picture column
+            const int32_t count = s->count;
+            const int32_t span = spanOf[source];
+            if (span >= 0 && row) {
+                const unsigned char* colours = data[source] + 3 * static_cast<ptrdiff_t>(first - span);
+                // Spare pixels: within the target's row and the picture's bytes.
+                int32_t spare = std::min(targetWidth - s->first - count, 16);
+                const ptrdiff_t coloursAfter = end - colours - 3 * static_cast<ptrdiff_t>(count);
+                if (coloursAfter < 3 * spare) spare = static_cast<int32_t>(coloursAfter / 3);
+                mixTargets[mixes] = row + 3 * static_cast<ptrdiff_t>(s->first);
+                mixColours[mixes] = colours;
+                mixWeights[mixes] = weightRows + stride * source + static_cast<size_t>(first);
+                mixCounts[mixes] = count;
+                mixSpare[mixes] = spare;
+                if (mixes < kFetchedWhileFilling) {
+                    __builtin_prefetch(mixTargets[mixes], 1);
+                    __builtin_prefetch(mixTargets[mixes] + 3 * count - 1, 1);
+                }
+                if (++mixes == kBatch) flushMixes();
+                continue;
+            }
+            targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(s->first) : nullptr;
+            codes[n] = masks[source];
+            colours[n] = data[source];
+            skips[n] = first;
+            counts[n] = count;
+            if (++n == kBatch) flush();
+        }
+        if (n > 0) flush();
+        if (mixes > 0) flushMixes();
+        return;
+    }
+    // A wide picture's stretches that lie within one run it copies (a still
+    // background behind moving sprites, cut around them) are copied from
+    // the run's colours at once, without walking the row's codes.
+    const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
     // The copies lie a whole row apart in both pictures, too far for the
     // processor to see them coming: the bytes of the stretch a few ahead
     // are fetched (its colours from where they start in an opaque row: a
@@ -271,20 +322,6 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
                 continue;
             }
         }
-        if (spans && row && rows.spans[source] >= 0) {
-            const auto first = static_cast<int32_t>(s->first - base);  // picture column
-            const unsigned char* colours =
-                m_ppDataRows[source] + 3 * static_cast<ptrdiff_t>(first - rows.spans[source]);
-            const ptrdiff_t coloursAfter = rows.end - colours - 3 * static_cast<ptrdiff_t>(s->count);
-            mixTargets[mixes] = row + 3 * static_cast<ptrdiff_t>(s->first);
-            mixColours[mixes] = colours;
-            mixWeights[mixes] = rows.weights.data() + rows.weightStride * source + static_cast<size_t>(first);
-            mixCounts[mixes] = s->count;
-            mixSpare[mixes] = static_cast<int32_t>(
-                std::min<ptrdiff_t>({targetWidth - 1 - last, coloursAfter / 3, static_cast<ptrdiff_t>(16)}));
-            if (++mixes == kBatch) flushMixes();
-            continue;
-        }
         targets[n] = row ? row + 3 * static_cast<ptrdiff_t>(mirrored ? last : s->first) : nullptr;
         codes[n] = m_ppMaskRows[source];
         colours[n] = m_ppDataRows[source];
@@ -293,5 +330,4 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         if (++n == kBatch) flush();
     }
     if (n > 0) flush();
-    if (mixes > 0) flushMixes();
 }
