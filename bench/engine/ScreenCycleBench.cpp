@@ -61,6 +61,7 @@
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "bench/support/PictureCompare.h"
 #include "bench/support/WorkMismatch.h"
 
 namespace {
@@ -473,51 +474,19 @@ Timings TimeInterleaved(const std::vector<std::function<void()>>& contestants, i
 
 // ---- The same picture on both sides -----------------------------------------------
 
-// How far a picture lies from another: the largest difference of a colour
-// byte and the first pixel where it occurs (row counted from the top), and
-// the PSNR over all colour bytes (infinite when the bytes are equal).
-struct Difference {
-    int most = 0;
-    int x = 0, y = 0;
-    double psnr = INFINITY;
+using benchsupport::ColourAt;
 
-    std::string Describe(const std::array<int, 3>& ours, const std::array<int, 3>& theirs) const {
-        std::ostringstream text;
-        text << "largest colour difference " << most << " at (" << x << ", " << y << ") from the top: ours (b, g, r) "
-             << ours[0] << ", " << ours[1] << ", " << ours[2] << ", the peer's " << theirs[0] << ", " << theirs[1]
-             << ", " << theirs[2] << "; PSNR " << psnr << " dB";
-        return text.str();
-    }
-};
-
-using PixelAt = std::function<std::array<int, 3>(int x, int y)>;
-
-PixelAt ShownPixels(const platform::WindowPixels& shown) {
+ColourAt ShownPixels(const platform::WindowPixels& shown) {
     return [&shown](int x, int y) {
         const BYTE* p = shown.At(x, y);
-        return std::array<int, 3>{p[0], p[1], p[2]};
+        return benchsupport::Colour{p[0], p[1], p[2]};
     };
 }
 
-Difference Compare(const PixelAt& ours, const PixelAt& theirs) {
-    Difference d;
-    double squares = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const std::array<int, 3> a = ours(x, y), b = theirs(x, y);
-            for (int c = 0; c < 3; ++c) {
-                const int e = std::abs(a[c] - b[c]);
-                squares += static_cast<double>(e) * e;
-                if (e > d.most) {
-                    d.most = e;
-                    d.x = x;
-                    d.y = y;
-                }
-            }
-        }
-    }
-    if (squares > 0) d.psnr = 10 * std::log10(255.0 * 255.0 * 3 * kWidth * kHeight / squares);
-    return d;
+// The screen's picture on both sides (rows from the top), compared.
+benchsupport::Difference Compare(const ColourAt& ours, const ColourAt& theirs) {
+    return benchsupport::Compare(benchsupport::Packed(kWidth, kHeight, ours),
+                                 benchsupport::Packed(kWidth, kHeight, theirs), 0);
 }
 
 // Our colours mix by weights of 0-255 with the quotient truncated, on
@@ -527,8 +496,7 @@ Difference Compare(const PixelAt& ours, const PixelAt& theirs) {
 // with 16,000; PSNR 57-58 dB); everything else is equal.  A misplaced,
 // missing or misordered sprite differs by far more than this, and every
 // byte off by one already brings the PSNR down to 48 dB.
-constexpr int kPixmanMostDifference = 8;
-constexpr double kPixmanLeastPsnr = 50;
+constexpr benchsupport::Tolerance kPixmanTolerance{8, 50};
 
 // Before timing: our screen, drawn through its dirty areas (or redrawn
 // whole) for a few moving cycles, shows what pixman composes of the same
@@ -550,15 +518,16 @@ bool SamePictureAsPixman(benchmark::State& state, int objects, int moving, bool 
         state.SkipWithError("the window shows no picture of the screen's size");
         return false;
     }
-    const PixelAt oursAt = ShownPixels(shown);
+    const ColourAt oursAt = ShownPixels(shown);
     for (PixmanScene* peer : {&pixman32, &pixman24}) {
-        const PixelAt theirs = [peer](int x, int y) { return peer->Pixel(x, y); };
-        const Difference d = Compare(oursAt, theirs);
-        state.counters[peer == &pixman32 ? "maxDiff32" : "maxDiff24"] = d.most;
+        const ColourAt theirs = [peer](int x, int y) { return peer->Pixel(x, y); };
+        const benchsupport::Difference d = Compare(oursAt, theirs);
+        state.counters[peer == &pixman32 ? "maxDiff32" : "maxDiff24"] = d.maxColour;
         state.counters[peer == &pixman32 ? "psnr32" : "psnr24"] = std::min(d.psnr, 999.0);
-        if (d.most > kPixmanMostDifference || d.psnr < kPixmanLeastPsnr) {
+        if (!benchsupport::Within(d, kPixmanTolerance)) {
             const std::string text = std::string(peer == &pixman32 ? "pixman 32 bits" : "pixman 24 bits") +
-                                     " composes another picture: " + d.Describe(oursAt(d.x, d.y), theirs(d.x, d.y));
+                                     " composes another picture: " + benchsupport::Describe(d) +
+                                     " (allowed: " + benchsupport::Describe(kPixmanTolerance) + ")";
             benchsupport::StopOnMismatch(state, text);
             return false;
         }
@@ -661,10 +630,14 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
             redrawn.Cycle(true);
         }
         const platform::WindowPixels a = partial.Shown(), b = redrawn.Shown();
-        const Difference d = Compare(ShownPixels(a), ShownPixels(b));
-        if (a.width != kWidth || b.width != kWidth || d.most != 0) {
-            const std::string text = "the dirty areas show another picture than a whole redraw: " +
-                                     d.Describe(ShownPixels(a)(d.x, d.y), ShownPixels(b)(d.x, d.y));
+        benchsupport::Difference d;
+        d.sameSize = false;
+        d.sizes = "a window shows no picture of the screen's size";
+        if (a.width == kWidth && a.height == kHeight && b.width == kWidth && b.height == kHeight)
+            d = Compare(ShownPixels(a), ShownPixels(b));
+        if (!benchsupport::Within(d, benchsupport::kBytesEqual)) {
+            const std::string text =
+                "the dirty areas show another picture than a whole redraw: " + benchsupport::Describe(d);
             benchsupport::StopOnMismatch(state, text);
             return;
         }
