@@ -13,11 +13,6 @@ unsigned char* Offset(unsigned char* row, int32_t bytes) { return row ? row + by
 
 // ---- Row access ------------------------------------------------------------
 
-unsigned char* BitmapPicture::GetDataRow(int32_t row) const {
-    if (row < 0 || row >= m_nYSize || !HasDataRows()) return nullptr;
-    return m_ppDataRows[row];
-}
-
 unsigned char* BitmapPicture::GetMaskRow(int32_t row) const {
     if (row < 0 || row >= m_nYSize || !HasMaskRows()) return nullptr;
     return m_ppMaskRows[row];

@@ -49,7 +49,10 @@ public:
     ~BitmapPicture() override = default;
 
     // The row's start, or null outside 0 ... height - 1 or without a table.
-    unsigned char* GetDataRow(int32_t row) const;
+    // Inline: drawing looks up every row it draws.
+    unsigned char* GetDataRow(int32_t row) const {
+        return row < 0 || row >= m_nYSize || !HasDataRows() ? nullptr : m_ppDataRows[row];
+    }
     unsigned char* GetMaskRow(int32_t row) const;
     // The pixel's address, or null also outside 0 ... width - 1.
     unsigned char* GetDataRow(int32_t row, int32_t column) const;

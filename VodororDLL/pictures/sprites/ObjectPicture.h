@@ -163,12 +163,18 @@ private:
     void SetFlag(uint32_t flag, int on) { m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag); }
     void DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
                   int32_t width, int32_t height);
+    // A block drawn forward by the kernel's rules, row by row as stretches
+    // through DrawVisible: a wide picture's rows within one opaque run are
+    // copied, a narrow one's rows mixed by their weights, without walking
+    // the codes.  For pictures DrawsByStretches allows.
+    void DrawForward(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
+                     int32_t height);
     // True colour with mask into true colour without mask, rows loaded:
     // the kernel's blocks, which CoverDirty and DrawVisible take apart.
     bool DrawsByStretches(const BitmapPicture* target) const;
     // Per row, the pixels the picture draws (not transparent) and those it
     // copies (runs sharing transparency 0), read from the rows' codes at
-    // the first CoverDirty after they were loaded.  Up to 64 pixels wide as
+    // the first CoverDirty or forward draw after they were loaded.  Up to 64 pixels wide as
     // bits (`masks`: per row drawn, copied, and both mirrored, bit b for
     // the b-th pixel from the left); wider as stretches of columns (`runs`:
     // row r's drawn stretches from runs[rowRuns[2r]] on, its copied ones

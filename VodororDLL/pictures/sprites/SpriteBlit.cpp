@@ -22,6 +22,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/simd/PixelKernels.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/pictures/sprites/SpriteCover.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
@@ -392,10 +393,16 @@ void ObjectPicture::DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX,
         (mirrored ? sm_pBlitLineInvFuncsWithOffset : sm_pBlitLineFuncsWithOffset)[index];
     if (!plain) return;
     if (index == BitmapPicture::BlitLineIndex(kNoAlpha, kTrueColour)) {
-        // True colour with mask into colour only: whole blocks of rows at a
-        // time through the sprite-row kernel.
+        // True colour with mask into colour only: forward by stretches
+        // (DrawForward), mirrored whole blocks of rows at a time through
+        // the sprite-row kernel.
         if (!m_ppDataRows || !m_ppMaskRows || width <= 0) return;
         if (dstX < 0 || dstX >= target->GetXSize()) return;  // no target pixel in any row
+        if (!mirrored && srcX >= 0 && srcY >= 0 && srcX + width <= m_nXSize && srcY + height <= m_nYSize &&
+            DrawsByStretches(target)) {
+            DrawForward(target, dstX, dstY, srcX, srcY, width, height);
+            return;
+        }
         constexpr int32_t kBatch = 64;
         unsigned char* targets[kBatch];
         for (int32_t i0 = 0; i0 < height; i0 += kBatch) {
@@ -420,6 +427,37 @@ void ObjectPicture::DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX,
         } else {
             plain(dst, dstMask, data, mask, width, tables);
         }
+    }
+}
+
+void ObjectPicture::DrawForward(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
+                                int32_t width, int32_t height) {
+    const CoverRows& rows = CoverRowsOf();
+    // The picture's place in the target, as DrawVisible takes it.
+    const int32_t x = dstX - srcX + m_nHotX;
+    const int32_t y = dstY - srcY + m_nHotY;
+    const bool narrow = !rows.masks.empty();
+    // Narrow: the block's columns as bits (srcX + width <= 64 there).
+    const int32_t end = srcX + width;
+    const uint64_t block = narrow ? (end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1) & ~uint64_t{0} << srcX : 0;
+    constexpr int32_t kBatch = 64;
+    SpriteSegment segments[kBatch];
+    for (int32_t i0 = 0; i0 < height; i0 += kBatch) {
+        const int32_t n = std::min(kBatch, height - i0);
+        int32_t k = 0;
+        for (int32_t i = i0; i < i0 + n; ++i) {
+            if (!narrow) {
+                segments[k++] = {dstY + i, dstX, width};
+                continue;
+            }
+            // From the row's first pixel drawn to its last, within the block.
+            const uint64_t drawn = rows.masks[4 * static_cast<size_t>(srcY + i)] & block;
+            if (drawn == 0) continue;
+            const int first = __builtin_ctzll(drawn);
+            const int last = 63 - __builtin_clzll(drawn);
+            segments[k++] = {dstY + i, dstX - srcX + first, last - first + 1};
+        }
+        DrawVisible(target, x, y, false, SpriteSegments{segments, segments + k});
     }
 }
 
