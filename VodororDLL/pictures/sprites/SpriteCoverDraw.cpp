@@ -279,9 +279,11 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
     // the run's colours at once, without walking the row's codes.
     const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
     // The copies lie a whole row apart in both pictures, too far for the
-    // processor to see them coming: the bytes of the stretch a few ahead
-    // are fetched (its colours from where they start in an opaque row: a
-    // hint only).
+    // processor to see them coming: every cache line of the stretch a few
+    // ahead is fetched, on both sides (its colours from where they start in
+    // an opaque row: a hint only).  Its first and last lines alone leave
+    // the middle of a stretch of a few hundred bytes to wait; past 1 KB the
+    // processor sees the rest coming.
     constexpr ptrdiff_t kCopiesAhead = 8;
     int32_t aheadRowAt = -1;
     unsigned char* aheadRow = nullptr;
@@ -289,18 +291,19 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
         if (copies && visible.end - s > kCopiesAhead) {
             const SpriteSegment& ahead = s[kCopiesAhead];
             const size_t bytes = 3 * static_cast<size_t>(ahead.count);
+            const size_t lines = bytes <= 1024 ? bytes : 1;  // fetched one by one up to here
             if (ahead.row != aheadRowAt) {
                 aheadRowAt = ahead.row;
                 aheadRow = target->GetDataRow(aheadRowAt);
             }
             if (unsigned char* to = aheadRow) {
                 to += 3 * static_cast<ptrdiff_t>(ahead.first);
-                __builtin_prefetch(to, 1);
+                for (size_t b = 0; b < lines; b += 64) __builtin_prefetch(to + b, 1);
                 __builtin_prefetch(to + bytes - 1, 1);
             }
             const unsigned char* from =
                 m_ppDataRows[static_cast<size_t>(ahead.row - y0)] + 3 * static_cast<ptrdiff_t>(ahead.first - base);
-            __builtin_prefetch(from);
+            for (size_t b = 0; b < lines; b += 64) __builtin_prefetch(from + b);
             __builtin_prefetch(from + bytes - 1);
         }
         const int32_t last = s->first + s->count - 1;
