@@ -83,14 +83,14 @@ int ObjectPicture::IsLoaded() const {
 }
 
 void ObjectPicture::UnloadData() {
-    m_CoverRows.width = 0;
+    m_CoverRows.width.store(0, std::memory_order_release);
     if (m_nTableRows == 0) return;
     if (m_ppDataRows) m_ppDataRows[0] = nullptr;
     if (m_ppMaskRows) m_ppMaskRows[0] = nullptr;
 }
 
 void ObjectPicture::EnsureRowTables(bool data, bool mask) {
-    m_CoverRows.width = 0;  // the rows are about to change
+    m_CoverRows.width.store(0, std::memory_order_release);  // the rows are about to change
     // The tables were made for another height (the geometry changed since):
     // rows beyond them must not be written.
     if (m_nTableRows != m_nYSize) {

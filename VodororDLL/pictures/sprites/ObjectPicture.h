@@ -27,6 +27,7 @@
 // An alpha level k (1 ... N) of format A selects the screen's alpha tables
 // and doubles as the pixel's mask value.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -193,7 +194,9 @@ private:
         uint32_t colours;
     };
     struct CoverRows {
-        int32_t width = 0;  // the width they were made for; 0 until made
+        // The width they were made for; 0 until made.  Set last, once the
+        // rest is made: a thread that reads it made may read the rest.
+        std::atomic<int32_t> width{0};
         std::vector<uint64_t> masks;
         std::vector<CoverRun> runs;
         std::vector<uint32_t> rowRuns;
@@ -203,6 +206,7 @@ private:
         const unsigned char* end = nullptr;
     };
     const CoverRows& CoverRowsOf();
+    void MakeCoverRows(CoverRows& cover) const;
     void Load(CArchive& ar);
 
     // Makes both tables hold `rows` entries (kept while the height stays).

@@ -2,6 +2,7 @@
 // finds from front to back, DrawVisible draws from back to front.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
@@ -17,8 +18,18 @@ bool ObjectPicture::DrawsByStretches(const BitmapPicture* target) const {
 
 const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
     CoverRows& cover = m_CoverRows;
-    if (cover.width == m_nXSize && m_nXSize > 0) return cover;
-    cover.width = m_nXSize;
+    if (m_nXSize > 0 && cover.width.load(std::memory_order_acquire) == m_nXSize) return cover;
+    // Made once, by the first thread that draws the picture this way: a
+    // page draws it while the job thread may pull it into a filter.
+    static std::mutex making;
+    const std::lock_guard<std::mutex> lock(making);
+    if (m_nXSize > 0 && cover.width.load(std::memory_order_relaxed) == m_nXSize) return cover;
+    MakeCoverRows(cover);
+    cover.width.store(m_nXSize, std::memory_order_release);
+    return cover;
+}
+
+void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
     cover.masks.clear();
     cover.runs.clear();
     cover.rowRuns.clear();
@@ -58,7 +69,7 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
         cover.runs.insert(cover.runs.end(), copied.begin(), copied.end());
     }
     cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
-    if (width > 64) return cover;
+    if (width > 64) return;
     // Narrow pictures: the stretches as bits.
     const auto bits = [](int32_t first, int32_t last) {
         const int32_t n = last - first + 1;
@@ -108,7 +119,6 @@ const ObjectPicture::CoverRows& ObjectPicture::CoverRowsOf() {
     }
     cover.runs.clear();
     cover.rowRuns.clear();
-    return cover;
 }
 
 bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_t x, int32_t y, bool mirrored,

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
@@ -356,6 +358,45 @@ TEST(SpriteCoverDraw, BlitsIntoDirtyAreasGiveThePixelByPixelPicture) {
     for (int32_t row = 0; row < kHeight; ++row) ASSERT_EQ(target.ColourRow(row), model[static_cast<size_t>(row)]) << row;
     EXPECT_TRUE(target.PaddingIntact());
     while (!dirty.IsEmpty()) delete dirty.RemoveHead();
+}
+
+// Threads that draw the same pictures for their first time, each into a
+// target of its own (a page draws a sprite while the job thread pulls it
+// into a filter), all get the pixel-by-pixel picture.
+TEST(SpriteCoverDraw, ThreadsDrawingFreshPicturesAllGetThePixelByPixelPicture) {
+    constexpr int32_t kWidth = 240, kHeight = 40;
+    constexpr int kThreads = 4;
+    std::mt19937 random(29);
+    PatchworkSprite wide(200, 30, random);
+    BallSprite narrow(64, 30, random);
+    std::vector<std::unique_ptr<MemoryBitmap>> targets;
+    std::vector<std::vector<unsigned char>> start;
+    for (int i = 0; i < kThreads; ++i) {
+        targets.push_back(std::make_unique<MemoryBitmap>(kWidth, kHeight, Picture::kTrueColour | Picture::kNoAlpha));
+        if (i == 0) {
+            start = RandomRows(*targets[0], random);
+        } else {
+            for (int32_t row = 0; row < kHeight; ++row) targets.back()->SetColourRow(row, start[static_cast<size_t>(row)]);
+        }
+    }
+    const CRectWithZOrder all(0, 0, kWidth - 1, kHeight - 1, CRectWithZOrder::kLowestZOrder);
+    std::vector<std::vector<unsigned char>> model = start;
+    wide.Paint(model, 20, 5, false, all);
+    narrow.Paint(model, 150, 3, false, all);
+    std::latch ready(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            wide.picture.Blit(targets[static_cast<size_t>(i)].get(), 20, 5, nullptr);
+            narrow.picture.Blit(targets[static_cast<size_t>(i)].get(), 150, 3, nullptr);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) {
+        for (int32_t row = 0; row < kHeight; ++row)
+            ASSERT_EQ(targets[static_cast<size_t>(i)]->ColourRow(row), model[static_cast<size_t>(row)]) << i << " " << row;
+    }
 }
 
 }  // namespace
