@@ -9,8 +9,13 @@ namespace platform::ado {
 
 namespace {
 
-// The size of a log frame's header.
+// The size of a log frame's header, and where in it the commit size stands
+// (not zero on the frame that commits).
 constexpr int kHeaderBytes = 24;
+constexpr int kCommitSizeAt = 4;
+// The most a log file holds back: the system layer writes at most 128 KB
+// in one call.
+constexpr int kMostHeld = 64 * 1024;
 
 // A file of the layer: the system layer's file follows it in the same
 // block of memory.
@@ -18,15 +23,16 @@ struct FrameFile {
     sqlite3_file base;
     sqlite3_file* real;
     bool log;
-    // A log frame's header held back, and where it goes.
+    // Log frames held back, side by side, and where they go: whole frames,
+    // then perhaps a header whose page comes next.
+    unsigned char* held;
+    int heldSize;
     int heldBytes;
     sqlite3_int64 heldOffset;
-    unsigned char held[kHeaderBytes];
-    // The header and its page side by side, for their one write.
-    unsigned char* joined;
-    int joinedSize;
-    // The failure of a held header's write in a call that reports nothing,
-    // reported by the next call that can.
+    bool pageNext;
+    bool commits;  // the last header held is that of the committing frame
+    // The failure of a late write in a call that reports nothing, reported
+    // by the next call that can.
     int lateFailure;
 };
 
@@ -36,7 +42,7 @@ FrameFile* Own(sqlite3_file* file) { return reinterpret_cast<FrameFile*>(file); 
 
 sqlite3_file* Real(sqlite3_file* file) { return Own(file)->real; }
 
-// Writes the held header, if any; an SQLite code.
+// Writes what is held, if anything; an SQLite code.
 int WriteHeld(FrameFile* file) {
     if (file->lateFailure != SQLITE_OK) {
         const int rc = file->lateFailure;
@@ -46,6 +52,8 @@ int WriteHeld(FrameFile* file) {
     if (file->heldBytes == 0) return SQLITE_OK;
     const int bytes = file->heldBytes;
     file->heldBytes = 0;
+    file->pageNext = false;
+    file->commits = false;
     return file->real->pMethods->xWrite(file->real, file->held, bytes, file->heldOffset);
 }
 
@@ -56,13 +64,41 @@ void WriteHeldLater(FrameFile* file) {
     if (rc != SQLITE_OK) file->lateFailure = rc;
 }
 
+// Adds bytes after those held (the first ones at `offset`); false without
+// the memory.
+bool Hold(FrameFile* file, const void* data, int amount, sqlite3_int64 offset) {
+    const int total = file->heldBytes + amount;
+    if (total > kMostHeld) return false;
+    if (file->heldSize < total) {
+        int size = file->heldSize < 16384 ? 16384 : file->heldSize * 2;
+        if (size < total) size = total;
+        auto* grown = static_cast<unsigned char*>(sqlite3_realloc(file->held, size));
+        if (grown == nullptr) return false;
+        file->held = grown;
+        file->heldSize = size;
+    }
+    if (file->heldBytes == 0) file->heldOffset = offset;
+    std::memcpy(file->held + file->heldBytes, data, static_cast<std::size_t>(amount));
+    file->heldBytes = total;
+    return true;
+}
+
+// Holds a frame's header, its page to come; false without the memory.
+bool HoldHeader(FrameFile* file, const void* header, sqlite3_int64 offset) {
+    if (!Hold(file, header, kHeaderBytes, offset)) return false;
+    static constexpr unsigned char kNoCommit[4] = {};
+    file->pageNext = true;
+    file->commits = std::memcmp(static_cast<const unsigned char*>(header) + kCommitSizeAt, kNoCommit, 4) != 0;
+    return true;
+}
+
 int Close(sqlite3_file* file) {
     FrameFile* own = Own(file);
     const int written = WriteHeld(own);
     const int closed = own->real->pMethods->xClose(own->real);
-    sqlite3_free(own->joined);
-    own->joined = nullptr;
-    own->joinedSize = 0;
+    sqlite3_free(own->held);
+    own->held = nullptr;
+    own->heldSize = 0;
     return written != SQLITE_OK ? written : closed;
 }
 
@@ -73,36 +109,26 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
 
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     FrameFile* own = Own(file);
-    sqlite3_file* real = own->real;
-    if (own->heldBytes > 0 && own->lateFailure == SQLITE_OK && amount > 0 &&
-        offset == own->heldOffset + own->heldBytes) {
-        // The frame's page after its header: one write of both.
-        const int total = own->heldBytes + amount;
-        if (own->joinedSize < total) {
-            auto* grown = static_cast<unsigned char*>(sqlite3_realloc(own->joined, total));
-            if (grown != nullptr) {
-                own->joined = grown;
-                own->joinedSize = total;
-            }
+    const bool follows = own->heldBytes > 0 && own->lateFailure == SQLITE_OK && amount > 0 &&
+                         offset == own->heldOffset + own->heldBytes;
+    if (follows && own->pageNext) {
+        // The page of the last header held: the frame is whole.  The
+        // committing frame writes all that is held, so nothing is held when
+        // the commit is published to other connections.  Past the most held,
+        // what is held goes first and the page on its own.
+        if (Hold(own, data, amount, offset)) {
+            own->pageNext = false;
+            if (own->commits) return WriteHeld(own);
+            return SQLITE_OK;
         }
-        if (own->joinedSize >= total) {
-            std::memcpy(own->joined, own->held, static_cast<std::size_t>(own->heldBytes));
-            std::memcpy(own->joined + own->heldBytes, data, static_cast<std::size_t>(amount));
-            const sqlite3_int64 start = own->heldOffset;
-            own->heldBytes = 0;
-            return real->pMethods->xWrite(real, own->joined, total, start);
-        }
-        // Without the memory the two go as two writes.
+    } else if (follows && own->log && amount == kHeaderBytes) {
+        // The next frame's header.
+        if (HoldHeader(own, data, offset)) return SQLITE_OK;
     }
     const int rc = WriteHeld(own);
     if (rc != SQLITE_OK) return rc;
-    if (own->log && amount == kHeaderBytes) {
-        std::memcpy(own->held, data, kHeaderBytes);
-        own->heldBytes = kHeaderBytes;
-        own->heldOffset = offset;
-        return SQLITE_OK;
-    }
-    return real->pMethods->xWrite(real, data, amount, offset);
+    if (own->log && amount == kHeaderBytes && HoldHeader(own, data, offset)) return SQLITE_OK;
+    return own->real->pMethods->xWrite(own->real, data, amount, offset);
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
