@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Platform/ado/AdoFrameWrites.h"
 #include "Platform/ado/AdoLogCheckpointer.h"
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ErrorInfo.h"
@@ -224,7 +225,8 @@ HRESULT Connection::OpenFile(const std::string& nativePath, bool newFile) {
     const bool writable = access(nativePath.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
     const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_EXRESCODE;
     sqlite3* db = nullptr;
-    int rc = OpenAndRead(NonUriName(nativePath), flags, nullptr, false, db);
+    // A writer's log frames go to the file one write each.
+    int rc = OpenAndRead(NonUriName(nativePath), flags, writable ? FrameWritingVfsName() : nullptr, false, db);
     m_db = db;
     if (rc != SQLITE_OK && !writable && !Exists(nativePath + "-shm") &&
         ((rc & 0xFF) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY)) {

@@ -13,13 +13,12 @@ WyString WyStringFromBSTR(BSTR text) {
 std::string TextFromBSTR(BSTR text) {
     // ASCII, what names, field lists and parameter texts mostly are, is
     // copied as it is; anything else goes through the code page.
-    std::string out;
     const UINT length = SysStringLen(text);
-    out.reserve(length);
-    for (UINT i = 0; i < length && text[i] != 0; ++i) {
-        if (text[i] >= 0x80) return platform::com::Cp1252FromBstr(text);
-        out += static_cast<char>(text[i]);
-    }
+    UINT end = 0;
+    for (; end < length && text[end] != 0; ++end)
+        if (text[end] >= 0x80) return platform::com::Cp1252FromBstr(text);
+    std::string out(end, '\0');
+    for (UINT i = 0; i < end; ++i) out[i] = static_cast<char>(text[i]);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Interfaces/Ordavest.h"
+#include "Platform/com/Bstr.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
 #include "Platform/process/Process.h"
@@ -104,6 +105,27 @@ TEST_F(ClientServerTest, AfterTheServerIsKilledTheNextEngineStartsANewOne) {
     EXPECT_EQ(old->AddInstance(), RPC_E_DISCONNECTED);
     old->Release();
     fresh->Release();
+}
+
+// Texts travel in Windows-1252 both ways, ASCII or not (the euro sign and
+// the oe ligature stand beyond the first 256 code points of UTF-16).
+TEST_F(ClientServerTest, TextsBeyondAsciiTravelAsTheyAre) {
+    IADOEngine* engine = NewEngine();
+    ASSERT_NE(engine, nullptr);
+    ServerPid(engine);
+    for (const std::string file : {"Plain.db", "Caf\xE9 \x80 \x9C.db"}) {
+        const std::string path = environment_.folder() / file;
+        BSTR name = platform::com::BstrFromCp1252(path);
+        IADODatabase* database = nullptr;
+        ASSERT_EQ(engine->CreateDatabase(name, &database), S_OK) << file;
+        SysFreeString(name);
+        BSTR spelled = nullptr;
+        ASSERT_EQ(database->GetDatabaseName(&spelled), S_OK);
+        EXPECT_EQ(platform::com::Cp1252FromBstr(spelled), path);
+        SysFreeString(spelled);
+        database->Release();
+    }
+    engine->Release();
 }
 
 // Clients of one server share the database object of a file, whatever the
