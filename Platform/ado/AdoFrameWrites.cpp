@@ -102,11 +102,6 @@ int Close(sqlite3_file* file) {
     return written != SQLITE_OK ? written : closed;
 }
 
-int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xRead(Real(file), buffer, amount, offset);
-}
-
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     FrameFile* own = Own(file);
     const bool follows = own->heldBytes > 0 && own->lateFailure == SQLITE_OK && amount > 0 &&
@@ -131,87 +126,45 @@ int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset
     return own->real->pMethods->xWrite(own->real, data, amount, offset);
 }
 
-int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+// A method of the system layer's file, called once what is held is
+// written (its failure is the call's).
+template <auto Method, class... Args>
+int AfterHeld(sqlite3_file* file, Args... args) {
     const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xTruncate(Real(file), size);
+    return rc != SQLITE_OK ? rc : (Real(file)->pMethods->*Method)(Real(file), args...);
 }
 
-int Sync(sqlite3_file* file, int flags) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xSync(Real(file), flags);
-}
-
-int FileSize(sqlite3_file* file, sqlite3_int64* size) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileSize(Real(file), size);
-}
-
-int Lock(sqlite3_file* file, int level) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xLock(Real(file), level);
-}
-
-int Unlock(sqlite3_file* file, int level) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xUnlock(Real(file), level);
-}
-
-int CheckReservedLock(sqlite3_file* file, int* reserved) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xCheckReservedLock(Real(file), reserved);
-}
-
-int FileControl(sqlite3_file* file, int op, void* argument) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFileControl(Real(file), op, argument);
-}
-
-int SectorSize(sqlite3_file* file) {
+// The same for a method that reports no failure: the next call that can
+// reports that of the held write.
+template <auto Method, class... Args>
+auto AfterHeldLater(sqlite3_file* file, Args... args) {
     WriteHeldLater(Own(file));
-    return Real(file)->pMethods->xSectorSize(Real(file));
-}
-
-int DeviceCharacteristics(sqlite3_file* file) {
-    WriteHeldLater(Own(file));
-    return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
-}
-
-int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xShmMap(Real(file), region, size, extend, mapped);
-}
-
-int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xShmLock(Real(file), offset, count, flags);
-}
-
-void ShmBarrier(sqlite3_file* file) {
-    WriteHeldLater(Own(file));
-    Real(file)->pMethods->xShmBarrier(Real(file));
-}
-
-int ShmUnmap(sqlite3_file* file, int deleteFlag) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
-}
-
-int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** pages) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xFetch(Real(file), offset, amount, pages);
-}
-
-int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
-    const int rc = WriteHeld(Own(file));
-    return rc != SQLITE_OK ? rc : Real(file)->pMethods->xUnfetch(Real(file), offset, page);
+    return (Real(file)->pMethods->*Method)(Real(file), args...);
 }
 
 // The methods of a file, in the version of the system layer's file: SQLite
 // asks for the shared-memory and fetch methods by that number.
 constexpr sqlite3_io_methods MethodsOfVersion(int version) {
-    return {version,   Close,     Read,     Write,        Truncate,   Sync,
-            FileSize,  Lock,      Unlock,   CheckReservedLock,        FileControl,
-            SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
+    using M = sqlite3_io_methods;
+    return {version,
+            Close,
+            AfterHeld<&M::xRead, void*, int, sqlite3_int64>,
+            Write,
+            AfterHeld<&M::xTruncate, sqlite3_int64>,
+            AfterHeld<&M::xSync, int>,
+            AfterHeld<&M::xFileSize, sqlite3_int64*>,
+            AfterHeld<&M::xLock, int>,
+            AfterHeld<&M::xUnlock, int>,
+            AfterHeld<&M::xCheckReservedLock, int*>,
+            AfterHeld<&M::xFileControl, int, void*>,
+            AfterHeldLater<&M::xSectorSize>,
+            AfterHeldLater<&M::xDeviceCharacteristics>,
+            AfterHeld<&M::xShmMap, int, int, int, void volatile**>,
+            AfterHeld<&M::xShmLock, int, int, int>,
+            AfterHeldLater<&M::xShmBarrier>,
+            AfterHeld<&M::xShmUnmap, int>,
+            AfterHeld<&M::xFetch, sqlite3_int64, int, void**>,
+            AfterHeld<&M::xUnfetch, sqlite3_int64, void*>};
 }
 
 constexpr sqlite3_io_methods kMethods[] = {MethodsOfVersion(1), MethodsOfVersion(2), MethodsOfVersion(3)};
