@@ -1,5 +1,6 @@
 #include "Platform/text/Cp1252.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -135,9 +136,14 @@ void Cp1252ToUtf16(std::string_view text, unsigned short* out) {
 }
 
 std::string Utf16ToCp1252(const unsigned short* text) {
-    std::string out;
-    if (!text) return out;
-    for (const unsigned short* p = text; *p; ++p) {
+    if (!text) return {};
+    // An ASCII start (what names, field lists and parameter texts mostly
+    // are, whole) is copied in one go; the rest character by character.
+    std::size_t ascii = 0;
+    while (text[ascii] != 0 && text[ascii] < 0x80) ++ascii;
+    std::string out(ascii, '\0');
+    for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+    for (const unsigned short* p = text + ascii; *p; ++p) {
         const char32_t unit = *p;
         if (unit >= 0xD800 && unit < 0xE000) {
             // A surrogate: a pair stands for a character beyond the Basic

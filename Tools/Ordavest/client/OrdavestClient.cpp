@@ -236,19 +236,7 @@ private:
 
 // ---- conversions between the interfaces' values and the wire's
 
-// A text as the wire carries it (Windows-1252, up to its first zero).
-// ASCII, what names and parameter texts mostly are, is copied as it is;
-// anything else goes through the code page.
-Value TextIn(BSTR text) {
-    std::size_t length = 0;
-    if (text != nullptr) {
-        for (; text[length] != 0; ++length)
-            if (text[length] >= 0x80) return platform::com::Cp1252FromBstr(text);
-    }
-    std::string narrow(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(text[i]);
-    return narrow;
-}
+Value TextIn(BSTR text) { return platform::com::Cp1252FromBstr(text); }
 
 // An object handed in: a proxy of this connection, or null.  Objects of
 // another connection or of this process cannot travel.

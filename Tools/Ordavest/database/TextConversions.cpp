@@ -10,17 +10,7 @@ WyString WyStringFromBSTR(BSTR text) {
     return WyString(converted.c_str());
 }
 
-std::string TextFromBSTR(BSTR text) {
-    // ASCII, what names, field lists and parameter texts mostly are, is
-    // copied as it is; anything else goes through the code page.
-    const UINT length = SysStringLen(text);
-    UINT end = 0;
-    for (; end < length && text[end] != 0; ++end)
-        if (text[end] >= 0x80) return platform::com::Cp1252FromBstr(text);
-    std::string out(end, '\0');
-    for (UINT i = 0; i < end; ++i) out[i] = static_cast<char>(text[i]);
-    return out;
-}
+std::string TextFromBSTR(BSTR text) { return platform::com::Cp1252FromBstr(text); }
 
 bool NameFromBSTR(BSTR text, WyString& name) {
     const UINT length = SysStringLen(text);
