@@ -19,7 +19,10 @@ class CompilerEntry : public compile_tests::ProjectCompile {};
 
 TEST_F(CompilerEntry, PathsEndingInBoTakeTheBaseObjectGrammar) {
     // Valid base-object text, but no project file: PATH is no base-object
-    // line of a project file.
+    // line of a project file.  Without FILENAME and DESTDIR a base object's
+    // fragment is ".dep" in the current folder: the compiles run in the
+    // test's own folder.
+    const testsupport::ScopedCurrentFolder here(folder.path());
     const std::string text = "BASEOBJECT('b') = PATH('" + src + "')";
     struct Case {
         const char* name;
