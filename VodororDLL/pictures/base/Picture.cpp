@@ -232,6 +232,17 @@ void Picture::DirtyBlocks(const BitmapPicture* target, int32_t x, int32_t y, sho
     }
 }
 
+bool Picture::DrawsIntoAllOf(const BitmapPicture* target, int32_t x, int32_t y, short zOrder,
+                             const CRectWithZOrder& rect, const CRect2* clip) const {
+    if (!target || rect.zOrder > zOrder || !CanDrawInto(target)) return false;
+    Box box = PlacedBox(target, x, y);
+    if (clip) box.Limit(clip->left, clip->bottom, clip->right, clip->top);
+    Box wanted{rect.left, rect.bottom, rect.right, rect.top};
+    wanted.Limit(0, 0, target->GetXSize() - int64_t{1}, target->GetYSize() - int64_t{1});
+    return !wanted.IsEmpty() && box.left <= wanted.left && box.bottom <= wanted.bottom && wanted.right <= box.right &&
+           wanted.top <= box.top;
+}
+
 void Picture::DrawDirty(BitmapPicture* target, int32_t x, int32_t y, void* context, short zOrder,
                         const CRectWithZOrderList& dirty, const CRect2* clip, Direction direction) {
     struct Drawing {

@@ -160,6 +160,10 @@ protected:
     using DirtyBlockVisit = void (*)(void* data, int32_t left, int32_t bottom, int32_t right, int32_t top);
     void DirtyBlocks(const BitmapPicture* target, int32_t x, int32_t y, short zOrder, const CRectWithZOrderList& dirty,
                      const CRect2* clip, DirtyBlockVisit visit, void* data) const;
+    // Whether they draw into every pixel of `rect` that lies within the
+    // target (false when none does).
+    bool DrawsIntoAllOf(const BitmapPicture* target, int32_t x, int32_t y, short zOrder, const CRectWithZOrder& rect,
+                        const CRect2* clip) const;
 
 private:
     struct Box;

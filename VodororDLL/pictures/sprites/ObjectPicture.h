@@ -112,6 +112,12 @@ public:
                     const CRectWithZOrderList& dirty, const CRect2* clip);
     // Draws the stretches that CoverDirty gave, the picture at the same place.
     void DrawVisible(BitmapPicture* target, int32_t x, int32_t y, bool mirrored, const SpriteSegments& visible);
+    // Whether the dirty-list Blit (or BlitInv) at (x, y) gives every pixel
+    // of `rect` within the target an opaque pixel of the picture's: it
+    // draws by stretches, each of its pixels is opaque, and it lies over
+    // all of `rect`.  Whatever was there before is then painted over.
+    bool PaintsAllOf(BitmapPicture* target, int32_t x, int32_t y, short zOrder, const CRectWithZOrder& rect,
+                     const CRect2* clip);
 
     int IsGeometryKnown() const { return (m_nFlags & kGeometryUnknown) ? 0 : 1; }
     int GetUndoAntialiasing() const { return (m_nFlags & kUndoAntialiasing) ? 1 : 0; }
@@ -187,7 +193,8 @@ private:
     // sixteen readable bytes more); `spans` per row the first pixel that is
     // not transparent when those pixels lie side by side (their colours
     // then run from the row's first colour byte on), else -1; `end` is the
-    // end of the last row's colours, where the picture's bytes end.
+    // end of the last row's colours, where the picture's bytes end;
+    // `opaque` whether every row copies all its pixels.
     struct CoverRun {
         int32_t first;
         int32_t last;
@@ -204,6 +211,7 @@ private:
         size_t weightStride = 0;
         std::vector<int32_t> spans;
         const unsigned char* end = nullptr;
+        bool opaque = false;
     };
     const CoverRows& CoverRowsOf();
     void MakeCoverRows(CoverRows& cover) const;

@@ -36,6 +36,7 @@ void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
     const int32_t width = m_nXSize;
     const auto rows = static_cast<size_t>(std::max(m_nYSize, 0));
     cover.rowRuns.reserve(2 * rows + 1);
+    cover.opaque = rows > 0;
     // Each row's stretches drawn, then those copied, neighbours joined.
     std::vector<CoverRun> copied;
     // Neighbouring pixels that are not transparent have their colours side
@@ -67,6 +68,7 @@ void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
         }
         cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
         cover.runs.insert(cover.runs.end(), copied.begin(), copied.end());
+        if (copied.size() != 1 || copied[0].first != 0 || copied[0].last != width - 1) cover.opaque = false;
     }
     cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
     if (width > 64) return;
@@ -119,6 +121,11 @@ void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
     }
     cover.runs.clear();
     cover.rowRuns.clear();
+}
+
+bool ObjectPicture::PaintsAllOf(BitmapPicture* target, int32_t x, int32_t y, short zOrder, const CRectWithZOrder& rect,
+                                const CRect2* clip) {
+    return DrawsByStretches(target) && DrawsIntoAllOf(target, x, y, zOrder, rect, clip) && CoverRowsOf().opaque;
 }
 
 bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_t x, int32_t y, bool mirrored,

@@ -461,6 +461,14 @@ bool ActiveObject::CoverClipDraw(const CRectWithZOrderList& dirty, BitmapPicture
                               DrawClip(objectClip));
 }
 
+bool ActiveObject::PaintsAllOf(const CRectWithZOrder& rect, BitmapPicture* target) const {
+    if (m_pNextPic == nullptr || IsEmpty(m_LastDisplayRect)) return false;
+    auto* sprite = dynamic_cast<ObjectPicture*>(m_pNextPic);
+    if (sprite == nullptr) return false;
+    CRect2 objectClip;
+    return sprite->PaintsAllOf(target, m_NewPos.x, m_NewPos.y, m_sZOrder, rect, DrawClip(objectClip));
+}
+
 const CRect2* ActiveObject::DrawClip(CRect2& objectClip) const {
     if (m_pClip == nullptr) return nullptr;
     if (!m_sClipIsObject) return static_cast<const CRect2*>(m_pClip);

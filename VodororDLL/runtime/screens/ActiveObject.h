@@ -145,6 +145,9 @@ public:
     // into `cover` (see ObjectPicture::CoverDirty).  False when the object's
     // picture is not drawn by stretches.
     bool CoverClipDraw(const CRectWithZOrderList& dirty, BitmapPicture* target, SpriteCover& cover) const;
+    // Whether ClipDraw gives every pixel of `rect` within the target an
+    // opaque pixel (see ObjectPicture::PaintsAllOf).
+    bool PaintsAllOf(const CRectWithZOrder& rect, BitmapPicture* target) const;
     // ClipDraw tells someone the object's new position.
     bool TellsPositionChanges() const { return m_pfnPosChange != nullptr; }
 

@@ -169,6 +169,10 @@ protected:
     // Clears the dirty areas of the lowest z-order (white) and draws the
     // clip-draw array into the dirty areas, in order.
     void ClearAndDrawClipdrawList(CRectWithZOrderList& dirty);
+    // Clears the dirty areas of the lowest z-order, except those that
+    // `lowest` (the first object drawn; none: every one) paints whole with
+    // opaque pixels.
+    void ClearUnpainted(const CRectWithZOrderList& dirty, const ActiveObject* lowest);
 
     BitmapPicture* m_pBitmap = nullptr;
     int32_t m_nBitmapChangeCount = 0;

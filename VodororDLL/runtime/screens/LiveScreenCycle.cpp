@@ -141,13 +141,15 @@ void LiveScreen::ClearAndDrawClipdrawList(CRectWithZOrderList& dirty) {
     // front to back first), and the dirty areas are cleared only where no
     // object draws an opaque pixel.  Not when a drawn object tells its
     // position to someone, who may move or change objects between the draws.
-    bool byStretches = m_nClipdrawCount > 1;
-    for (int i = 0; i < m_nClipdrawCount && byStretches; ++i)
-        byStretches = !m_ppClipdraw[i]->TellsPositionChanges();
-    if (byStretches)
-        byStretches = PiledUp(m_ppClipdraw, m_nClipdrawCount, dirty, m_pBitmap->GetXSize(), m_pBitmap->GetYSize());
+    bool tells = false;
+    for (int i = 0; i < m_nClipdrawCount && !tells; ++i) tells = m_ppClipdraw[i]->TellsPositionChanges();
+    const bool byStretches =
+        m_nClipdrawCount > 1 && !tells &&
+        PiledUp(m_ppClipdraw, m_nClipdrawCount, dirty, m_pBitmap->GetXSize(), m_pBitmap->GetYSize());
     if (!byStretches) {
-        m_pBitmap->Clear(255, 255, 255, 255, dirty);
+        // An area that the lowest object paints whole (a still picture
+        // behind moving sprites) would only be cleared to be painted over.
+        ClearUnpainted(dirty, !tells && m_nClipdrawCount > 0 ? m_ppClipdraw[0] : nullptr);
         for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
         return;
     }
@@ -186,6 +188,20 @@ void LiveScreen::ClearAndDrawClipdrawList(CRectWithZOrderList& dirty) {
             m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
         }
     }
+}
+
+void LiveScreen::ClearUnpainted(const CRectWithZOrderList& dirty, const ActiveObject* lowest) {
+    if (lowest == nullptr) {
+        m_pBitmap->Clear(255, 255, 255, 255, dirty);
+        return;
+    }
+    CRectWithZOrderList unpainted(16);  // the areas, still owned by `dirty`
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
+        CRectWithZOrder* rect = dirty.GetNext(pos);
+        if (rect->zOrder == CRectWithZOrder::kLowestZOrder && !lowest->PaintsAllOf(*rect, m_pBitmap))
+            unpainted.AddTail(rect);
+    }
+    m_pBitmap->Clear(255, 255, 255, 255, unpainted);
 }
 
 void LiveScreen::ToScreen(HWND window, CRectWithZOrderList& dirty) {

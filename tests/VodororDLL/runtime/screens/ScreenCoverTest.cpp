@@ -46,14 +46,24 @@ struct CodedSprite {
     ObjectPicture picture{nullptr, "cover", "cover.bmp", "cover_m.bmp"};
 
     // Mostly opaque: nearly every stretch a run sharing weight 0, as in a
-    // still background.
-    CodedSprite(int width, int height, unsigned seed, bool mostlyOpaque = false) {
+    // still background; opaque: every one.
+    enum class Kind { kMixed, kMostlyOpaque, kOpaque };
+    CodedSprite(int width, int height, unsigned seed, bool mostlyOpaque = false)
+        : CodedSprite(width, height, seed, mostlyOpaque ? Kind::kMostlyOpaque : Kind::kMixed) {}
+    CodedSprite(int width, int height, unsigned seed, Kind look) {
+        const bool mostlyOpaque = look != Kind::kMixed;
         std::mt19937 random(seed);
         for (int row = 0; row < height; ++row) {
             std::vector<unsigned char> codes, colours;
             for (int x = 0; x < width;) {
-                const int n = std::min(width - x, 1 + static_cast<int>(random() % 40));
-                const int kind = mostlyOpaque && random() % 8 != 0 ? 1 : static_cast<int>(random() % 4);
+                int n = std::min(width - x, 1 + static_cast<int>(random() % 40));
+                if (look == Kind::kOpaque) {  // runs of two pixels or more
+                    n = std::max(n, 2);
+                    if (width - x - n < 2) n = width - x;
+                }
+                const int kind = look == Kind::kOpaque               ? 1
+                                 : mostlyOpaque && random() % 8 != 0 ? 1
+                                                                     : static_cast<int>(random() % 4);
                 if (kind == 0) {
                     codes.push_back(static_cast<unsigned char>(0xC0 | (std::min(n, 64) - 1)));
                     x += std::min(n, 64);
@@ -158,6 +168,79 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
         // Piled up enough for the cover pass in some turns at least (each
         // turn's dirty areas decide).
         EXPECT_GT(byStretches, 0);
+    }
+    for (HWND window : windows) DestroyWindow(window);
+}
+
+TEST(ScreenCover, AreasTheLowestObjectPaintsWholeGiveTheBytesOfClearingThemFirst) {
+    // The lowest object, a still picture, paints some dirty areas whole
+    // with opaque pixels, and those need no clearing.  Sprites move over it
+    // and across its edges, so that an area it does not paint whole shows
+    // their old pixels unless it is cleared.  The picture covers the screen
+    // or a part of it, is clipped or mirrored, or has a few translucent and
+    // transparent stretches.  The other screen's lowest object tells its
+    // position changes, which makes that screen clear every area.
+    const int hotX = (kCoverScreenWidth + 30) / 3, hotY = (kCoverScreenHeight + 30) / 4;
+    struct Case {
+        const char* name;
+        CodedSprite::Kind look;
+        CPoint32 at;
+        bool clipped;
+        bool mirrored;
+    } cases[] = {
+        {"over the screen", CodedSprite::Kind::kOpaque, CPoint32(hotX, hotY), false, false},
+        {"over a part", CodedSprite::Kind::kOpaque, CPoint32(hotX + 40, hotY + 30), false, false},
+        {"over the screen, clipped", CodedSprite::Kind::kOpaque, CPoint32(hotX, hotY), true, false},
+        {"over a part, mirrored", CodedSprite::Kind::kOpaque, CPoint32(hotX - 50, hotY + 20), false, true},
+        {"not opaque", CodedSprite::Kind::kMostlyOpaque, CPoint32(hotX, hotY), false, false},
+    };
+    std::vector<std::unique_ptr<CodedSprite>> sprites;
+    const int widths[] = {20, 64, 90, 33, 7};
+    for (unsigned i = 0; i < 5; ++i) sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * i, 60 + i));
+    CRect2 clip;
+    clip.left = 10;
+    clip.right = 130;
+    clip.bottom = 20;
+    clip.top = 80;
+    HWND windows[2] = {platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight),
+                       platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
+    for (const Case& c : cases) {
+        CodedSprite background(kCoverScreenWidth + 30, kCoverScreenHeight + 30, 5, c.look);
+        CoverScreen skipping, clearing;
+        std::vector<ActiveObject*> movers[2];
+        for (int k = 0; k < 2; ++k) {
+            LiveScreen* screen = k == 0 ? static_cast<LiveScreen*>(&skipping) : &clearing;
+            auto* object = new ActiveObject(screen, 0);
+            object->SetSequence(new FixedSequence(&background.picture, object));
+            object->MoveTo(c.at, 0);
+            if (c.clipped) object->SetClipRect(&clip);
+            if (c.mirrored) object->SetMirrorMode(1);
+            if (k == 1) object->SetPoschangeCallback(TellNobody, nullptr);
+            for (int i = 0; i < 6; ++i) {
+                auto* sprite = new ActiveObject(screen, static_cast<short>(1 + i % 2));
+                sprite->SetSequence(
+                    new FixedSequence(&sprites[static_cast<size_t>(i) % sprites.size()]->picture, sprite));
+                movers[k].push_back(sprite);
+            }
+        }
+        std::mt19937 random(3);
+        const auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        std::vector<CPoint32> places;
+        for (int i = 0; i < 6; ++i) places.emplace_back(pick(0, kCoverScreenWidth), pick(0, kCoverScreenHeight));
+        for (DWORD turn = 1; turn <= 16; ++turn) {
+            for (size_t i = 0; i < places.size(); ++i) {
+                places[i] = CPoint32(places[i].x + pick(-9, 9), places[i].y + pick(-9, 9));
+                for (int k = 0; k < 2; ++k) movers[k][i]->MoveTo(places[i], 0);
+            }
+            skipping.AnimationCycle(windows[0], turn);
+            clearing.AnimationCycle(windows[1], turn);
+            for (int y = 0; y < kCoverScreenHeight; ++y) {
+                const unsigned char* ours = skipping.GetCurrentBitmap()->GetDataRow(y);
+                const unsigned char* theirs = clearing.GetCurrentBitmap()->GetDataRow(y);
+                for (int x = 0; x < 3 * kCoverScreenWidth; ++x)
+                    ASSERT_EQ(ours[x], theirs[x]) << c.name << ", turn " << turn << " at " << x / 3 << "," << y;
+            }
+        }
     }
     for (HWND window : windows) DestroyWindow(window);
 }
