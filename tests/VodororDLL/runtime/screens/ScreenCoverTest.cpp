@@ -95,6 +95,51 @@ struct CodedSprite {
 
 void TellNobody(void*, int, int) {}
 
+// Sprites narrow and wide (past 64 pixels), of mixed transparency.
+std::vector<std::unique_ptr<CodedSprite>> MixedSprites(unsigned seed) {
+    std::vector<std::unique_ptr<CodedSprite>> sprites;
+    const int widths[] = {20, 64, 90, 33, 7};
+    for (unsigned i = 0; i < 5; ++i)
+        sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * static_cast<int>(i), seed + i));
+    return sprites;
+}
+
+CRect2 ClipRect(int32_t left, int32_t bottom, int32_t right, int32_t top) {
+    CRect2 clip;
+    clip.left = left;
+    clip.right = right;
+    clip.bottom = bottom;
+    clip.top = top;
+    return clip;
+}
+
+// Two headless windows of the screen's size, for two screens to draw into.
+struct WindowPair {
+    HWND windows[2] = {platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight),
+                       platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
+    WindowPair() = default;
+    WindowPair(const WindowPair&) = delete;
+    WindowPair& operator=(const WindowPair&) = delete;
+    ~WindowPair() {
+        for (HWND window : windows) DestroyWindow(window);
+    }
+};
+
+// Whether the two screens' back buffers hold the same bytes; else the
+// first pixel that differs.
+::testing::AssertionResult SameBytes(LiveScreen& ours, LiveScreen& theirs) {
+    for (int y = 0; y < kCoverScreenHeight; ++y) {
+        const unsigned char* a = ours.GetCurrentBitmap()->GetDataRow(y);
+        const unsigned char* b = theirs.GetCurrentBitmap()->GetDataRow(y);
+        for (int x = 0; x < 3 * kCoverScreenWidth; ++x) {
+            if (a[x] != b[x])
+                return ::testing::AssertionFailure()
+                       << "at " << x / 3 << "," << y << ": byte " << int{a[x]} << " against " << int{b[x]};
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
     // Sprites narrow and wide (past 64 pixels), some mirrored, some clipped
     // by a rectangle or another object, partly off the screen, over and
@@ -102,19 +147,13 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
     // than the screen (which leaves little of the dirty areas to clear),
     // moving a few at a time (dirty areas of several z-orders) and all at
     // once.
-    std::vector<std::unique_ptr<CodedSprite>> sprites;
-    const int widths[] = {20, 64, 90, 33, 7};
-    for (unsigned i = 0; i < 5; ++i) sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * i, 40 + i));
+    const std::vector<std::unique_ptr<CodedSprite>> sprites = MixedSprites(40);
     UniPicture square(25, 18, 30, 160, 90, 0);
     CodedSprite background(kCoverScreenWidth + 30, kCoverScreenHeight - 10, 77, true);
-    CRect2 clip;
-    clip.left = 20;
-    clip.right = 120;
-    clip.bottom = 10;
-    clip.top = 70;
+    CRect2 clip = ClipRect(20, 10, 120, 70);
 
-    HWND windows[2] = {platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight),
-                       platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
+    const WindowPair pair;
+    const HWND* windows = pair.windows;
     {
         CoverScreen covered, whole;
         for (LiveScreen* screen : {static_cast<LiveScreen*>(&covered), static_cast<LiveScreen*>(&whole)}) {
@@ -151,12 +190,7 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
         for (DWORD turn = 1; turn <= 12; ++turn) {
             if (covered.CycleByStretches(windows[0], turn)) ++byStretches;
             whole.AnimationCycle(windows[1], turn);
-            for (int y = 0; y < kCoverScreenHeight; ++y) {
-                const unsigned char* ours = covered.GetCurrentBitmap()->GetDataRow(y);
-                const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
-                for (int x = 0; x < 3 * kCoverScreenWidth; ++x)
-                    ASSERT_EQ(ours[x], theirs[x]) << "turn " << turn << " at " << x / 3 << "," << y;
-            }
+            ASSERT_TRUE(SameBytes(covered, whole)) << "turn " << turn;
             // A few objects move each turn, every fourth turn all of them.
             for (size_t i = 0; i < movers.size(); ++i) {
                 if (turn % 4 != 0 && pick(0, 5) != 0) continue;
@@ -169,7 +203,6 @@ TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
         // turn's dirty areas decide).
         EXPECT_GT(byStretches, 0);
     }
-    for (HWND window : windows) DestroyWindow(window);
 }
 
 TEST(ScreenCover, AreasTheLowestObjectPaintsWholeGiveTheBytesOfClearingThemFirst) {
@@ -194,16 +227,10 @@ TEST(ScreenCover, AreasTheLowestObjectPaintsWholeGiveTheBytesOfClearingThemFirst
         {"over a part, mirrored", CodedSprite::Kind::kOpaque, CPoint32(hotX - 50, hotY + 20), false, true},
         {"not opaque", CodedSprite::Kind::kMostlyOpaque, CPoint32(hotX, hotY), false, false},
     };
-    std::vector<std::unique_ptr<CodedSprite>> sprites;
-    const int widths[] = {20, 64, 90, 33, 7};
-    for (unsigned i = 0; i < 5; ++i) sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * i, 60 + i));
-    CRect2 clip;
-    clip.left = 10;
-    clip.right = 130;
-    clip.bottom = 20;
-    clip.top = 80;
-    HWND windows[2] = {platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight),
-                       platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
+    const std::vector<std::unique_ptr<CodedSprite>> sprites = MixedSprites(60);
+    CRect2 clip = ClipRect(10, 20, 130, 80);
+    const WindowPair pair;
+    const HWND* windows = pair.windows;
     for (const Case& c : cases) {
         CodedSprite background(kCoverScreenWidth + 30, kCoverScreenHeight + 30, 5, c.look);
         CoverScreen skipping, clearing;
@@ -234,15 +261,9 @@ TEST(ScreenCover, AreasTheLowestObjectPaintsWholeGiveTheBytesOfClearingThemFirst
             }
             skipping.AnimationCycle(windows[0], turn);
             clearing.AnimationCycle(windows[1], turn);
-            for (int y = 0; y < kCoverScreenHeight; ++y) {
-                const unsigned char* ours = skipping.GetCurrentBitmap()->GetDataRow(y);
-                const unsigned char* theirs = clearing.GetCurrentBitmap()->GetDataRow(y);
-                for (int x = 0; x < 3 * kCoverScreenWidth; ++x)
-                    ASSERT_EQ(ours[x], theirs[x]) << c.name << ", turn " << turn << " at " << x / 3 << "," << y;
-            }
+            ASSERT_TRUE(SameBytes(skipping, clearing)) << c.name << ", turn " << turn;
         }
     }
-    for (HWND window : windows) DestroyWindow(window);
 }
 
 }  // namespace
