@@ -439,7 +439,7 @@ void ObjectPicture::DrawForward(BitmapPicture* target, int32_t dstX, int32_t dst
     const bool narrow = !rows.masks.empty();
     // Narrow: the block's columns as bits (srcX + width <= 64 there).
     const int32_t end = srcX + width;
-    const uint64_t block = narrow ? (end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1) & ~uint64_t{0} << srcX : 0;
+    const uint64_t block = narrow ? SpriteColumnBits(srcX, end - 1) : 0;
     constexpr int32_t kBatch = 64;
     SpriteSegment segments[kBatch];
     for (int32_t i0 = 0; i0 < height; i0 += kBatch) {

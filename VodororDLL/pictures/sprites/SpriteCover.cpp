@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Bits lo ... 63 of a word.
-inline uint64_t SpriteCoverFrom(int lo) { return ~uint64_t{0} << lo; }
-// Bits 0 ... hi of a word.
-inline uint64_t SpriteCoverTo(int hi) { return hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1; }
-
-}  // namespace
-
 void SpriteCover::Reset(int32_t width, int32_t height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
@@ -53,10 +44,10 @@ void SpriteCover::CoverIn(uint64_t* bits, size_t step, int32_t first, int32_t la
     const size_t a = from / 64;
     const size_t b = to / 64;
     if (a == b) {
-        bits[a * step] |= SpriteCoverFrom(static_cast<int>(from % 64)) & SpriteCoverTo(static_cast<int>(to % 64));
+        bits[a * step] |= SpriteColumnBits(static_cast<int>(from % 64), static_cast<int>(to % 64));
         return;
     }
-    bits[a * step] |= SpriteCoverFrom(static_cast<int>(from % 64));
+    bits[a * step] |= SpriteColumnBits(static_cast<int>(from % 64), 63);
     for (size_t w = a + 1; w < b; ++w) bits[w * step] = ~uint64_t{0};
-    bits[b * step] |= SpriteCoverTo(static_cast<int>(to % 64));
+    bits[b * step] |= SpriteColumnBits(0, static_cast<int>(to % 64));
 }

@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <vector>
 
+// Bits first ... last of a word (0 <= first <= last <= 63).
+inline uint64_t SpriteColumnBits(int first, int last) {
+    return (last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1) & ~uint64_t{0} << first;
+}
+
 // One stretch of a target row: `count` pixels from column `first` on.
 struct SpriteSegment {
     int32_t row;

@@ -73,11 +73,6 @@ void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
     cover.rowRuns.push_back(static_cast<uint32_t>(cover.runs.size()));
     if (width > 64) return;
     // Narrow pictures: the stretches as bits.
-    const auto bits = [](int32_t first, int32_t last) {
-        const int32_t n = last - first + 1;
-        const uint64_t ones = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-        return ones << first;
-    };
     const auto mirror = [width](uint64_t m) {
         uint64_t r = 0;
         for (int32_t b = 0; b < width; ++b)
@@ -90,7 +85,7 @@ void ObjectPicture::MakeCoverRows(CoverRows& cover) const {
         uint64_t* masks = cover.masks.data() + 4 * row;
         for (size_t kind = 0; kind < 2; ++kind) {
             for (uint32_t i = cover.rowRuns[2 * row + kind]; i < cover.rowRuns[2 * row + kind + 1]; ++i)
-                masks[kind] |= bits(cover.runs[i].first, cover.runs[i].last);
+                masks[kind] |= SpriteColumnBits(cover.runs[i].first, cover.runs[i].last);
         }
         masks[2] = mirror(masks[0]);
         masks[3] = mirror(masks[1]);
@@ -149,7 +144,7 @@ bool ObjectPicture::CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_
                 const auto first = static_cast<int32_t>(c.x0);
                 const int lo = left - first;
                 const int hi = right - first;  // < 64
-                const uint64_t block = (hi >= 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1) & ~uint64_t{0} << lo;
+                const uint64_t block = SpriteColumnBits(lo, hi);
                 const size_t which = c.mirrored ? 2 : 0;
                 // Held in locals: the appends may reallocate, and the
                 // compiler would fetch both pointers again for every row.
