@@ -290,6 +290,19 @@ void ObjectPicture::DrawVisible(BitmapPicture* target, int32_t x, int32_t y, boo
     // background behind moving sprites, cut around them) are copied from
     // the run's colours at once, without walking the row's codes.
     const bool copies = !mirrored && rows.masks.empty() && !rows.rowRuns.empty();
+    if (copies && rows.opaque) {
+        // Every row of an opaque picture is one run copying all its pixels:
+        // a stretch is its row's colours from its first column on.
+        const unsigned char* const* const data = m_ppDataRows.get();
+        for (const SpriteSegment* s = visible.begin; s != visible.end; ++s) {
+            unsigned char* to = target->GetDataRow(s->row);
+            const int64_t first = s->first - base;  // picture column
+            if (to == nullptr || first < 0 || first + s->count > m_nXSize) continue;
+            std::memcpy(to + 3 * static_cast<ptrdiff_t>(s->first), data[static_cast<size_t>(s->row - y0)] + 3 * first,
+                        3 * static_cast<size_t>(s->count));
+        }
+        return;
+    }
     // The copies lie a whole row apart in both pictures, too far for the
     // processor to see them coming: every cache line of the stretch a few
     // ahead is fetched, on both sides (its colours from where they start in

@@ -264,6 +264,19 @@ struct PatchworkSprite : ModelSprite {
     }
 };
 
+// A still background: every row opaque from end to end, in runs of up to
+// 129 pixels that join into one.
+struct OpaqueSprite : ModelSprite {
+    OpaqueSprite(int32_t w, int32_t h, std::mt19937& random) : ModelSprite(w, h) {
+        for (int32_t r = 0; r < height; ++r) {
+            Row row(*this, random, r);
+            while (row.pos < width) row.Shared(std::min(129, width - row.pos), 0);
+            row.End();
+        }
+        Load();
+    }
+};
+
 std::vector<std::vector<unsigned char>> RandomRows(MemoryBitmap& target, std::mt19937& random) {
     std::vector<std::vector<unsigned char>> rows;
     for (int32_t row = 0; row < target.GetYSize(); ++row) {
@@ -325,14 +338,16 @@ TEST(SpriteCoverDraw, VisibleStretchesAndWholeBlitsGiveThePixelByPixelPicture) {
     while (!dirty.IsEmpty()) delete dirty.RemoveHead();
 }
 
-// Sprites wider and narrower than 64 pixels blitted into dirty areas that
-// cut their rows inside runs, forward and mirrored, partly off the target:
-// the bytes of mixing each pixel alone, inside the areas only.
+// Sprites wider and narrower than 64 pixels, and an opaque one, blitted
+// into dirty areas that cut their rows inside runs, forward and mirrored,
+// partly off the target: the bytes of mixing each pixel alone, inside the
+// areas only.
 TEST(SpriteCoverDraw, BlitsIntoDirtyAreasGiveThePixelByPixelPicture) {
     constexpr int32_t kWidth = 300, kHeight = 40;
     std::mt19937 random(23);
     PatchworkSprite wide(200, 30, random);
     BallSprite narrow(64, 30, random);
+    OpaqueSprite opaque(150, 20, random);
     MemoryBitmap target(kWidth, kHeight, Picture::kTrueColour | Picture::kNoAlpha);
     std::vector<std::vector<unsigned char>> model = RandomRows(target, random);
     CRectWithZOrderList dirty;
@@ -344,8 +359,10 @@ TEST(SpriteCoverDraw, BlitsIntoDirtyAreasGiveThePixelByPixelPicture) {
         int32_t x, y;
         bool mirrored;
     };
-    const Case cases[] = {{&wide, -30, -4, false}, {&wide, 80, 15, true}, {&narrow, 140, 3, false},
-                          {&wide, 120, 5, false},  {&narrow, 30, -8, true}, {&wide, 1, 0, true}};
+    const Case cases[] = {{&wide, -30, -4, false},   {&wide, 80, 15, true},     {&narrow, 140, 3, false},
+                          {&wide, 120, 5, false},    {&narrow, 30, -8, true},   {&wide, 1, 0, true},
+                          {&opaque, -40, -6, false}, {&opaque, 200, 25, false}, {&opaque, 70, 4, true},
+                          {&narrow, 100, 12, false}};
     for (const Case& c : cases) {
         ObjectPicture& picture = const_cast<ObjectPicture&>(c.sprite->picture);
         if (c.mirrored)
