@@ -82,12 +82,12 @@ bool PlaceOf(int folder, const char* name, MountPlace& place) {
 
 // Whether the entry `name` of the folder `folder` ("": that folder itself)
 // lies on another mount than the folder `outer`: another device, another
-// mount id, or the root of a mount.  What cannot be told counts as another,
-// so nothing is entered that cannot be judged.
-bool OnAnotherMount(int outer, int folder, const char* name) {
+// mount id, or the root of a mount.  What cannot be told counts as
+// `unknown`.
+bool OnAnotherMount(int outer, int folder, const char* name, bool unknown) {
     MountPlace outerPlace;
     MountPlace place;
-    if (!PlaceOf(outer, "", outerPlace) || !PlaceOf(folder, name, place)) return true;
+    if (!PlaceOf(outer, "", outerPlace) || !PlaceOf(folder, name, place)) return unknown;
     if (outerPlace.major != place.major || outerPlace.minor != place.minor || place.mountRoot) return true;
     return outerPlace.mountKnown && place.mountKnown && outerPlace.mount != place.mount;
 }
@@ -110,7 +110,8 @@ bool RemoveFolderAt(int parent, const std::string& parentPath, const std::string
     const std::string path = parentPath == "/" ? "/" + name : parentPath + "/" + name;
     // Judged on the folder as opened, so a mount made after the listing is
     // seen too.
-    if (OnAnotherMount(parent, descriptor, "")) {
+    // Nothing is entered that cannot be judged.
+    if (OnAnotherMount(parent, descriptor, "", true)) {
         close(descriptor);
         if (mountPoints != nullptr) mountPoints->push_back(path);
         return false;
@@ -155,7 +156,7 @@ bool IsMountPoint(const std::string& native) {
     if (parent < 0) return false;
     struct stat info {};
     const bool there = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool mounted = there && !S_ISLNK(info.st_mode) && OnAnotherMount(parent, parent, name.c_str());
+    const bool mounted = there && !S_ISLNK(info.st_mode) && OnAnotherMount(parent, parent, name.c_str(), false);
     close(parent);
     return mounted;
 }

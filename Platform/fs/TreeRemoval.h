@@ -24,7 +24,8 @@ std::string CanonicalPath(const std::string& native);
 
 // Whether a file system, or another mount of one, is mounted at the native
 // path: its mount differs from that of the folder holding it.  A link is
-// never one (it is not followed).  False when the path is not there.
+// never one (it is not followed).  False when the path is not there or
+// its mount cannot be told (its removal then fails with its own error).
 bool IsMountPoint(const std::string& native);
 
 // Removes the name: a folder with everything in it (its entries are listed
