@@ -9,7 +9,10 @@
 
 // Why something the run was asked to remove is still there.
 enum class LeftReason {
-    Outside,       // not inside the program folder or a chosen data directory
+    Outside,       // not inside the program folder or a chosen data directory (detail: what it resolves to)
+    RootItself,    // the program folder or a data directory itself, where only what it holds may go
+    NotChosen,     // at, in or holding a data directory that was not chosen (detail: that directory)
+    MountPoint,    // another file system, or another mount of one, is mounted there
     Link,          // a program folder or data directory that is a symbolic link
     SystemFolder,  // "/", a folder directly under it, or an account's home folder
     NotFolder,     // a program folder or data directory that is no folder

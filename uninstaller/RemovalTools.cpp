@@ -10,6 +10,7 @@
 #include "Platform/kernel/Random.h"
 #include "Platform/registry/Registry.h"
 #include "Sources/QVRegistry.h"
+#include "uninstaller/RemovalScope.h"
 #include "uninstaller/UninstallKeys.h"
 
 namespace {
@@ -122,20 +123,7 @@ void DeleteFilesByMask(WyString folder, const NameMask& mask) {
                                     [&](const std::string& name) { return mask.Matches(name); });
 }
 
-void DeleteFoldersByMask(WyString folder, const NameMask& mask) {
-    platform::RemoveMatchingEntries(NativeFolder(folder), platform::EntryKind::Folders,
-                                    [&](const std::string& name) { return mask.Matches(name); });
-}
-
-void DeleteOneFile(WyString path) {
-    if (!path.IsEmpty()) platform::RemoveFile(Native(path));
-}
-
-void RemoveFolderIfEmpty(WyString folder) {
-    if (!folder.IsEmpty()) platform::RemoveEmptyFolder(NativeFolder(folder));
-}
-
-void RemoveStartMenuFolder() {
+void RemoveStartMenuFolder(RemovalScope& scope) {
     std::string programs;
     if (!ReadProgramsFolder("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", programs) &&
         !ReadProgramsFolder("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", programs))
@@ -143,11 +131,13 @@ void RemoveStartMenuFolder() {
     if (programs.empty()) return;
     const std::string menu = NativeFolder((programs + "\\Ozmarplex").c_str());
     if (!platform::ListFolderEntries(menu, platform::EntryKind::Folders).empty()) return;
-    platform::RemoveFile(menu + "/Product Menu.desktop");
-    platform::RemoveEmptyFolder(menu);
+    const std::string root = scope.AdmitRoot(menu, RemovalScope::RootUse::OwnOnly);
+    if (root.empty()) return;
+    scope.RemoveFile(root + "/Product Menu.desktop", root);
+    scope.RemoveFolderIfEmpty(root, root);
 }
 
-void RemoveDownloadComponent() {
+void RemoveDownloadComponent(RemovalScope& scope) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download\\1.0\\InstDir", 0,
                       KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
@@ -160,10 +150,17 @@ void RemoveDownloadComponent() {
     if (error != ERROR_SUCCESS) return;
     const WyString folder(buffer, static_cast<int>(strnlen(buffer, sizeof buffer)));
     if (folder.GetLength() <= 3) return;
-    DeleteTreeByMask(folder, "*.qva", false);
-    DeleteOneFile(folder + "qvd.ini");
-    RemoveFolderIfEmpty(folder);
-    uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download");
+    const size_t keptBefore = scope.Report().LeftEntries().size();
+    // A folder that is not there holds nothing of the component.
+    if (const std::string root = scope.AdmitRoot(NativeFolder(folder), RemovalScope::RootUse::OwnOnly);
+        !root.empty()) {
+        scope.RemoveMatching(root, platform::EntryKind::NonFolders, NameMask::Wildcards("*.qva"), root);
+        scope.RemoveFile(root + "/qvd.ini", root);
+        scope.RemoveFolderIfEmpty(root, root);
+    }
+    // The key is how a later run finds what this one kept.
+    if (scope.Report().LeftEntries().size() == keptBefore)
+        uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download");
 }
 
 bool RemovePluginPathEntry(const char* path) {

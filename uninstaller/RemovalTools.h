@@ -3,14 +3,18 @@
 // folder trees and name masks, the Start-menu entry, the download component
 // and the plug-in folder entries.  Paths given as WyString or char* are the
 // system's text (Windows-1252, '\' or '/' separators) and are mapped to
-// native paths here; CString helper names are native paths.  Failed
-// removals are passed over silently.  No state but the registry and the
-// files; call from one thread.
+// native paths here; CString helper names are native paths.  The folder
+// tools pass failed removals over silently; the menu entry and the download
+// component are removed through the run's RemovalScope, which notes what it
+// keeps.  No tree removal leaves the file system of its folder.  No state
+// but the registry and the files; call from one thread.
 #include <string>
 
 #include "Platform/mfc/String.h"
 #include "Sources/WyString.h"
 #include "uninstaller/NameMask.h"
+
+class RemovalScope;
 
 #define CSIDL_PERSONAL 0x0005
 
@@ -46,26 +50,24 @@ void DeleteDirectoryTree(WyString folder);
 void DeleteTreeByMask(WyString folder, WyString mask, bool recurse);
 // The same without recursion, for a mask with literal parts.
 void DeleteFilesByMask(WyString folder, const NameMask& mask);
-// Removes every sub-folder (not links) of the folder whose name matches the
-// mask, each with everything in it.
-void DeleteFoldersByMask(WyString folder, const NameMask& mask);
-// Deletes one file (a link as a link); removes one folder when empty.
-void DeleteOneFile(WyString path);
-void RemoveFolderIfEmpty(WyString folder);
 
 // Removes "Product Menu.desktop" and then, when empty, the folder
 // "Ozmarplex" of the menu folder named by the "Programs" value of the
 // Explorer "Shell Folders" (else "User Shell Folders") key of the user's
 // settings, else of the XDG applications folder.  Nothing is removed when
-// the "Ozmarplex" folder holds a sub-folder.
-void RemoveStartMenuFolder();
+// the "Ozmarplex" folder holds a sub-folder.  The "Ozmarplex" folder is a
+// root of the scope for these removals only.
+void RemoveStartMenuFolder(RemovalScope& scope);
 
 // Removes the download component named by the machine settings key
-// "Software\Dorvik System Software\QV - Download\1.0\InstDir": its "*.qva"
-// files, "qvd.ini", its folder when then empty, and the key tree "QV -
-// Download".  Nothing at all when the folder value has 3 characters or
-// fewer, or cannot be read.
-void RemoveDownloadComponent();
+// "Software\Dorvik System Software\QV - Download\1.0\InstDir", a folder
+// with or without its trailing separator: its "*.qva" files and "qvd.ini"
+// (names in that folder), then the folder when empty; the folder is a root
+// of the scope for these removals only.  The key tree "QV - Download" is
+// deleted only when nothing of the component was kept (a folder left
+// because it holds other files is no keeping).  Nothing at all when the
+// folder value has 3 characters or fewer, or cannot be read.
+void RemoveDownloadComponent(RemovalScope& scope);
 
 // Plug-in folder entries (Plugins\Path_nnnn of "Dorvik System Software",
 // "Quorvantel Gallery" under each version of "0.2.1", "1.0"; the current

@@ -24,6 +24,7 @@ bool IsDatabaseServerImage(const std::string& imageName) {
 
 bool IsDatabaseServerRunning() {
     bool running = false;
-    for (const std::string& name : platform::RunningProcessImageNames()) running |= IsDatabaseServerImage(name);
+    for (const std::string& name : platform::RunningProcessImageNames(platform::ProcessOwners::SameRealUser))
+        running |= IsDatabaseServerImage(name);
     return running;
 }

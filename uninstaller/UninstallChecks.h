@@ -14,5 +14,7 @@ bool IsProcessPowerUser();
 // (after the last '/' or '\') is "ORDAVEST.BIN" or this build's "Ordavest",
 // in any letter case.
 bool IsDatabaseServerImage(const std::string& imageName);
-// Whether a process of the database server runs now.
+// Whether a process of the database server runs now as the person who runs
+// the uninstaller (the same real user id): another account's process of
+// that name is not looked at.
 bool IsDatabaseServerRunning();

@@ -149,8 +149,8 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
     RemoveProgramFolderRest();
     ReportFoldersLeftForScript(m_deferredFolders, m_process.programFile, m_report);
     WriteScript();
-    if (processed == items.size() && m_settingsTrusted) RemoveDownloadComponent();
-    RemoveStartMenuFolder();
+    if (processed == items.size() && m_settingsTrusted) RemoveDownloadComponent(m_scope);
+    RemoveStartMenuFolder(m_scope);
     product.RemoveAllEntriesFromRegistry();
     uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE,
                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel");

@@ -57,6 +57,7 @@ Row kNotUninstalled = {"Quorvantel wurde nicht deinstalliert; nichts wurde gel\x
                        "Quorvantel was not uninstalled; nothing was removed."};
 Row kRemovedCount = {"Gel\xF6scht: %lu Dateien und Ordnerb\xE4ume.", "Supprim\xE9s : %lu fichiers et arborescences.",
                      "Rimossi: %lu file e alberi di cartelle.", "Removed: %lu files and folder trees."};
+Row kResolvesTo = {"verweist auf %s", "d\xE9signe %s", "corrisponde a %s", "resolves to %s"};
 Row kLeftHeading = {"Nicht gel\xF6scht:", "Non supprim\xE9s :", "Non rimossi:", "Left:"};
 Row kMoreLeft = {"... und %lu weitere (alle stehen in der Standardfehlerausgabe).",
                  "... et %lu autres (tous figurent sur la sortie d'erreur standard).",
@@ -69,6 +70,18 @@ Row kLeftReasons[] = {
      "es choisi",
      "rifiutato, non si trova nella cartella del programma n\xE9 in una directory dati scelta",
      "refused, not inside the program folder or a chosen data directory"},
+    {"abgelehnt, es ist der Programmordner oder ein Datenverzeichnis selbst",
+     "refus\xE9, c'est le dossier du programme ou un r\xE9pertoire de donn\xE9"
+     "es lui-m\xEAme",
+     "rifiutato, \xE8 la cartella del programma o una directory dati stessa",
+     "refused, it is the program folder or a data directory itself"},
+    {"abgelehnt, geh\xF6rt zu einem nicht gew\xE4hlten Datenverzeichnis oder enth\xE4lt eines",
+     "refus\xE9, fait partie d'un r\xE9pertoire de donn\xE9"
+     "es non choisi ou en contient un",
+     "rifiutato, fa parte di una directory dati non scelta o ne contiene una",
+     "refused, part of or holding a data directory that was not chosen"},
+    {"abgelehnt, dort ist ein anderes Dateisystem eingeh\xE4ngt", "refus\xE9, un autre syst\xE8me de fichiers y est mont\xE9",
+     "rifiutato, vi \xE8 montato un altro file system", "refused, another file system is mounted there"},
     {"abgelehnt, eine symbolische Verkn\xFCpfung", "refus\xE9, c'est un lien symbolique",
      "rifiutato, \xE8 un collegamento simbolico", "refused, it is a symbolic link"},
     {"abgelehnt, ein System- oder Benutzerordner", "refus\xE9, un dossier syst\xE8me ou personnel",
@@ -139,6 +152,7 @@ const char* GetStillRunningText() { return kStillRunning[CurrentColumn()]; }
 const char* GetPartlyUninstalledText() { return kPartlyUninstalled[CurrentColumn()]; }
 const char* GetNotUninstalledText() { return kNotUninstalled[CurrentColumn()]; }
 const char* GetRemovedCountText() { return kRemovedCount[CurrentColumn()]; }
+const char* GetResolvesToText() { return kResolvesTo[CurrentColumn()]; }
 const char* GetLeftHeadingText() { return kLeftHeading[CurrentColumn()]; }
 const char* GetMoreLeftText() { return kMoreLeft[CurrentColumn()]; }
 const char* GetLeftReasonText(LeftReason reason) { return kLeftReasons[static_cast<size_t>(reason)][CurrentColumn()]; }

@@ -25,14 +25,15 @@ const char* GetStillRunningText();
 // in part, or not at all because the installed-file list could not be
 // used); the count removed (a folder removed with everything in it counts
 // once) and the line of how many more were left (each a format for one
-// unsigned long); the heading of the entries left; and the
-// reason of an entry.
+// unsigned long); the heading of the entries left; the
+// reason of an entry; and what a path resolves to (a format for one path).
 const char* GetPartlyUninstalledText();
 const char* GetNotUninstalledText();
 const char* GetRemovedCountText();
 const char* GetLeftHeadingText();
 const char* GetMoreLeftText();
 const char* GetLeftReasonText(LeftReason reason);
+const char* GetResolvesToText();
 
 // The texts of the uninstall dialog in the language of g_wLanguage.
 struct UninstallDialogTexts {

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -47,18 +49,72 @@ std::vector<Entry> ListFolder(int descriptor) {
     return entries;
 }
 
+// Where an entry lies: its device and, where the kernel tells it, its mount.
+struct MountPlace {
+    unsigned major = 0;
+    unsigned minor = 0;
+    bool mountKnown = false;
+    uint64_t mount = 0;
+    bool mountRoot = false;
+};
+
+// The place of `name` in the folder `folder` ("" with AT_EMPTY_PATH: the
+// folder itself), links not followed; false when it cannot be told.
+bool PlaceOf(int folder, const char* name, MountPlace& place) {
+    struct statx info {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name == '\0' ? AT_EMPTY_PATH : 0);
+    if (statx(folder, name, flags, STATX_TYPE | STATX_MNT_ID, &info) == 0) {
+        place.major = info.stx_dev_major;
+        place.minor = info.stx_dev_minor;
+        place.mountKnown = (info.stx_mask & STATX_MNT_ID) != 0;
+        place.mount = info.stx_mnt_id;
+        place.mountRoot = (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                          (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        return true;
+    }
+    // A kernel without statx: the device alone.
+    struct stat status {};
+    if (fstatat(folder, name, &status, flags & ~AT_NO_AUTOMOUNT) != 0) return false;
+    place.major = major(status.st_dev);
+    place.minor = minor(status.st_dev);
+    return true;
+}
+
+// Whether the entry `name` of the folder `folder` ("": that folder itself)
+// lies on another mount than the folder `outer`: another device, another
+// mount id, or the root of a mount.  What cannot be told counts as
+// `unknown`.
+bool OnAnotherMount(int outer, int folder, const char* name, bool unknown) {
+    MountPlace outerPlace;
+    MountPlace place;
+    if (!PlaceOf(outer, "", outerPlace) || !PlaceOf(folder, name, place)) return unknown;
+    if (outerPlace.major != place.major || outerPlace.minor != place.minor || place.mountRoot) return true;
+    return outerPlace.mountKnown && place.mountKnown && outerPlace.mount != place.mount;
+}
+
 bool RemoveAt(int parent, const std::string& name, int flags) {
     if (CheckIoFault(IoOperation::Remove, 0).error != 0) return false;
     return unlinkat(parent, name.c_str(), flags) == 0 || errno == ENOENT;
 }
 
-// Empties the folder `name` of the folder `parent` and removes it.
-bool RemoveFolderAt(int parent, const std::string& name) {
+// Empties the folder `name` of the folder `parent` (whose path is
+// `parentPath`) and removes it; a folder on another mount is left and named.
+bool RemoveFolderAt(int parent, const std::string& parentPath, const std::string& name,
+                    std::vector<std::string>* mountPoints) {
     const int descriptor = openat(parent, name.c_str(), kFolderFlags);
     if (descriptor < 0) {
         // Replaced by a link or a file since it was listed: removed as it is.
         if (errno == ENOTDIR || errno == ELOOP) return RemoveAt(parent, name, 0);
         return errno == ENOENT;
+    }
+    const std::string path = parentPath == "/" ? "/" + name : parentPath + "/" + name;
+    // Judged on the folder as opened, so a mount made after the listing is
+    // seen too.
+    // Nothing is entered that cannot be judged.
+    if (OnAnotherMount(parent, descriptor, "", true)) {
+        close(descriptor);
+        if (mountPoints != nullptr) mountPoints->push_back(path);
+        return false;
     }
     // A second descriptor for the removals; the first is read by the listing.
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
@@ -66,7 +122,7 @@ bool RemoveFolderAt(int parent, const std::string& name) {
     if (own < 0) return false;
     for (const Entry& entry : entries) {
         if (entry.folder)
-            RemoveFolderAt(own, entry.name);
+            RemoveFolderAt(own, path, entry.name, mountPoints);
         else
             RemoveAt(own, entry.name, 0);
     }
@@ -93,7 +149,19 @@ std::string CanonicalPath(const std::string& native) {
     return path;
 }
 
-bool RemoveTree(const std::string& native) {
+bool IsMountPoint(const std::string& native) {
+    const auto [parentPath, name] = SplitLast(native);
+    if (name.empty() || name == "/") return false;
+    const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return false;
+    struct stat info {};
+    const bool there = fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool mounted = there && !S_ISLNK(info.st_mode) && OnAnotherMount(parent, parent, name.c_str(), false);
+    close(parent);
+    return mounted;
+}
+
+bool RemoveTree(const std::string& native, std::vector<std::string>* mountPoints) {
     const auto [parentPath, name] = SplitLast(native);
     if (name.empty() || name == "." || name == ".." || name == "/") return false;
     const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,7 +171,7 @@ bool RemoveTree(const std::string& native) {
     if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         gone = errno == ENOENT;
     else if (S_ISDIR(info.st_mode))
-        gone = RemoveFolderAt(parent, name);
+        gone = RemoveFolderAt(parent, parentPath, name, mountPoints);
     else
         gone = RemoveAt(parent, name, 0);
     close(parent);
@@ -111,7 +179,8 @@ bool RemoveTree(const std::string& native) {
 }
 
 int RemoveMatchingEntries(const std::string& folder, EntryKind kind,
-                          const std::function<bool(const std::string& name)>& matches) {
+                          const std::function<bool(const std::string& name)>& matches,
+                          std::vector<std::string>* mountPoints) {
     const int descriptor = open(folder.c_str(), kFolderFlags);
     if (descriptor < 0) return 0;
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
@@ -120,7 +189,8 @@ int RemoveMatchingEntries(const std::string& folder, EntryKind kind,
     int removed = 0;
     for (const Entry& entry : entries) {
         if (entry.folder != (kind == EntryKind::Folders) || !matches(entry.name)) continue;
-        if (entry.folder ? RemoveFolderAt(own, entry.name) : RemoveAt(own, entry.name, 0)) ++removed;
+        if (entry.folder ? RemoveFolderAt(own, folder, entry.name, mountPoints) : RemoveAt(own, entry.name, 0))
+            ++removed;
     }
     close(own);
     return removed;

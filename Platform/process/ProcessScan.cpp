@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 
 namespace platform {
@@ -38,15 +39,29 @@ std::string CommandName(const std::string& folder) {
     return name;
 }
 
+// Whether the process's real user id is this process's; false when its
+// status cannot be read (it has ended).
+bool OfSameRealUser(const std::string& folder) {
+    std::ifstream in(folder + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 4, "Uid:") != 0) continue;
+        unsigned long realUser = 0;
+        return std::sscanf(line.c_str() + 4, "%lu", &realUser) == 1 && realUser == static_cast<unsigned long>(getuid());
+    }
+    return false;
+}
+
 }  // namespace
 
-std::vector<std::string> RunningProcessImageNames() {
+std::vector<std::string> RunningProcessImageNames(ProcessOwners owners) {
     std::vector<std::string> names;
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return names;
     while (const struct dirent* entry = readdir(proc)) {
         if (!IsProcessId(entry->d_name)) continue;
         const std::string folder = std::string("/proc/") + entry->d_name;
+        if (owners == ProcessOwners::SameRealUser && !OfSameRealUser(folder)) continue;
         std::string name = ExecutableBaseName(folder);
         if (name.empty()) name = CommandName(folder);
         if (!name.empty()) names.push_back(std::move(name));

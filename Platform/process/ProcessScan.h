@@ -13,6 +13,10 @@ namespace platform {
 // kernel cuts to 15 characters).  Processes that end while the scan runs
 // are passed over; an unreadable /proc gives no entries.  Names are native
 // (UTF-8) text.
-std::vector<std::string> RunningProcessImageNames();
+//
+// Whose processes a scan looks at: every account's, or only those whose
+// real user id is this process's (the "Uid:" line of /proc/<pid>/status).
+enum class ProcessOwners { Everyone, SameRealUser };
+std::vector<std::string> RunningProcessImageNames(ProcessOwners owners = ProcessOwners::Everyone);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "Platform/fs/IoFaults.h"
 #include "Platform/testing/IoFaultInjection.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/testing/ScopedBindMount.h"
 #include "tests/uninstaller/FakeInstallation.h"
 #include "uninstaller/UninstallProcedure.h"
 #include "uninstaller/UninstallTexts.h"
@@ -19,6 +20,7 @@ using uninstallertest::FakeInstallation;
 using uninstallertest::KeyExists;
 using uninstallertest::Names;
 using uninstallertest::Put;
+using uninstallertest::SetKey;
 namespace fs = std::filesystem;
 
 UninstallerProcess ContainmentProcess() {
@@ -76,19 +78,59 @@ TEST_F(RemovalContainment, LocationsNeverReachBesideTheDataRoot) {
     }
 }
 
-// A fake installation whose list, locations or data root lead outside:
-// nothing outside goes, and the last word names each refusal.
+// One entry the last word must name: the path relative to the sandbox, the
+// reason, and what its detail says ("@" stands for the sandbox, without its
+// trailing separator).
+struct Named {
+    std::string path;
+    LeftReason reason;
+    std::string detail = {};
+};
+
+// A fake installation whose list, locations, data roots or download
+// component lead outside, or where another file system is mounted: nothing
+// outside goes, the last word names each refusal with its cause, and the
+// download component's key goes only with the component.
+struct ContainmentCase {
+    const char* name;
+    std::function<void(FakeInstallation&)> arrange;
+    std::vector<DataPathItem> items;
+    // Relative to the sandbox: what stays, what goes, what is named.
+    std::vector<std::string> stays;
+    std::vector<std::string> gone;
+    std::vector<Named> left;
+    // Whether the download component's key is there afterwards.
+    bool downloadKeyStays = true;
+};
+
+void RunContainmentCase(const ContainmentCase& c, FakeInstallation& install, const std::string& box,
+                        const RemovalReport& report) {
+    const std::string sandbox = install.temp / "";
+    const std::string at = install.temp.path();
+    for (const std::string& stays : c.stays)
+        EXPECT_TRUE(FakeInstallation::Exists(sandbox + stays)) << c.name << ": " << stays;
+    for (const std::string& gone : c.gone)
+        EXPECT_FALSE(FakeInstallation::Exists(sandbox + gone)) << c.name << ": " << gone;
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download"), c.downloadKeyStays)
+        << c.name;
+    EXPECT_EQ(box.rfind(GetPartlyUninstalledText(), 0), 0u) << c.name << ": " << box;
+    // Where no refusal is expected, there is none.
+    if (c.left.empty()) {
+        for (const LeftEntry& entry : report.LeftEntries())
+            EXPECT_EQ(entry.reason, LeftReason::NotEmpty) << c.name << ": " << entry.path;
+    }
+    for (const Named& named : c.left) {
+        EXPECT_TRUE(Names(report.LeftEntries(), sandbox + named.path, named.reason))
+            << c.name << ": " << named.path << "\n"
+            << box;
+        std::string line = sandbox + named.path + ": " + GetLeftReasonText(named.reason);
+        if (!named.detail.empty()) line += ": " + AtFolder(named.detail, at);
+        EXPECT_NE(box.find(line), std::string::npos) << c.name << ": " << line << "\n" << box;
+    }
+}
+
 TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
-    struct Case {
-        const char* name;
-        std::function<void(FakeInstallation&)> arrange;
-        std::vector<DataPathItem> items;
-        // Relative to the sandbox: what stays, what goes, what is named.
-        std::vector<std::string> stays;
-        std::vector<std::string> gone;
-        std::vector<std::pair<std::string, LeftReason>> left;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ContainmentCase> cases = {
         {"list entries outside the program folder",
          [](FakeInstallation& install) {
              Put(install.outside + "/dotdot.txt");
@@ -106,7 +148,7 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
          // A link the list names is removed as a link.
          {"Prog/ToOutside", "Prog/a.dll"},
          {{"Outside/precious.txt", LeftReason::Outside},
-          {"Prog/../Outside/dotdot.txt", LeftReason::Outside},
+          {"Prog/../Outside/dotdot.txt", LeftReason::Outside, "resolves to @/Outside/dotdot.txt"},
           {"Prog/ToOutside/precious.txt", LeftReason::Outside},
           {"Outside/", LeftReason::Outside},
           {"Data1/QVDD.ini", LeftReason::Outside},
@@ -120,7 +162,8 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
          {{true, 0}},
          {"Data0/mine.txt", "Data0/Web/index.html", "Data0/Log/a.log"},
          {"Data0/QVDD.ini", "Data0/Burn", "Data0/DB/Rera.mdb"},
-         {{"Data0/", LeftReason::Outside}}},
+         {{"Data0/", LeftReason::RootItself}},
+         false},
         {"a data root that is a link",
          [](FakeInstallation& install) {
              fs::create_directory_symlink(install.data[1].root, install.temp / "Linked");
@@ -131,25 +174,88 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
          {"Data1/Web/index.html", "Data1/Log/a.log", "Data1/QVDD.ini", "Data1/Burn/disc/track"},
          {"Prog/a.dll"},
          {{"Linked/", LeftReason::Link}}},
+        {"a data root not chosen, written through \"..\", that holds everything",
+         [](FakeInstallation& install) {
+             install.data[1].WriteSettings("DataRoot=" + install.data[1].root + "..\n");
+         },
+         {{true, 0}, {false, 1}},
+         {"Prog/a.dll", "Data0/QVDD.ini", "Data0/Web/index.html", "Download/qvd.ini"},
+         {},
+         // Inside the program folder and a chosen data directory, yet kept:
+         // the reason is the data directory not chosen, as it resolves.
+         {{"Prog/a.dll", LeftReason::NotChosen, "@/Data1/.. (resolves to @)"},
+          {"Data0/QVDD.ini", LeftReason::NotChosen, "@/Data1/.. (resolves to @)"}}},
+        {"a chosen data root written through \"..\"",
+         [](FakeInstallation& install) {
+             const std::string root = install.data[0].root;
+             install.data[0].WriteSettings("DataRoot=" + root + "Web/..\nLog=" + root + "Log/\n");
+         },
+         {{true, 0}, {false, 1}},
+         {"Data1/QVDD.ini"},
+         {"Data0/QVDD.ini", "Data0/Burn", "Data0/Log/a.log"},
+         {}},
+        {"a download folder named without its separator",
+         [](FakeInstallation& install) {
+             const std::string folder = install.temp / "Download";
+             SetKey(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download\\1.0\\InstDir", folder);
+             Put(folder + "qvd.ini", "user-data");
+             Put(folder + "b.qva");
+         },
+         {{true, 0}, {true, 1}},
+         {"Downloadqvd.ini", "Downloadb.qva"},
+         {"Download"},
+         {},
+         false},
+        {"a download folder that is a link",
+         [](FakeInstallation& install) {
+             fs::create_directory_symlink(install.outside, install.temp / "DownloadLink");
+             Put(install.outside + "/c.qva");
+             Put(install.outside + "/qvd.ini");
+             SetKey(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download\\1.0\\InstDir",
+                    install.temp / "DownloadLink/");
+         },
+         {{true, 0}, {true, 1}},
+         {"Outside/c.qva", "Outside/qvd.ini"},
+         {},
+         {{"DownloadLink", LeftReason::Link}}},
     };
-    for (const Case& c : cases) {
+    for (const ContainmentCase& c : cases) {
         FakeInstallation install;
-        const std::string sandbox = install.temp / "";
         c.arrange(install);
         UninstallProcedure procedure(nullptr, ContainmentProcess());
         procedure.Run(c.items);
-        for (const std::string& stays : c.stays)
-            EXPECT_TRUE(FakeInstallation::Exists(sandbox + stays)) << c.name << ": " << stays;
-        for (const std::string& gone : c.gone)
-            EXPECT_FALSE(FakeInstallation::Exists(sandbox + gone)) << c.name << ": " << gone;
-        const std::string box = LastBox();
-        EXPECT_EQ(box.rfind(GetPartlyUninstalledText(), 0), 0u) << c.name << ": " << box;
-        for (const auto& [path, reason] : c.left) {
-            EXPECT_TRUE(Names(procedure.Report().LeftEntries(), sandbox + path, reason)) << c.name << ": " << path;
-            EXPECT_NE(box.find(sandbox + path + ": " + GetLeftReasonText(reason)), std::string::npos)
-                << c.name << ": " << path << "\n"
-                << box;
-        }
+        RunContainmentCase(c, install, LastBox(), procedure.Report());
+    }
+}
+
+// A folder outside bound onto a folder the run removes, as a tree or as a
+// folder a mask finds: nothing there goes, and the mount point is named.
+// Mounting needs root; elsewhere the test is skipped with the reason.
+TEST_F(RemovalContainment, NothingIsRemovedAcrossAMount) {
+    const std::vector<std::pair<ContainmentCase, std::string>> cases = {
+        {{"a folder bound onto the program folder's Update", nullptr, {{true, 0}, {false, 1}},
+          {"Outside/precious.txt"}, {"Prog/a.dll"}, {{"Prog/Update", LeftReason::MountPoint}}},
+         "Prog/Update"},
+        {{"a folder bound inside the Web tree", nullptr, {{true, 0}, {false, 1}},
+          {"Outside/precious.txt"}, {"Data0/Web/index.html"}, {{"Data0/Web/pics", LeftReason::MountPoint}}},
+         "Data0/Web/pics"},
+        {{"a folder bound onto a gallery", nullptr, {{true, 0}, {false, 1}},
+          {"Outside/precious.txt"}, {"Data0/Cache/Winter.st2_wy"},
+          {{"Data0/Galleries/Summer.st1_wy", LeftReason::MountPoint}}},
+         "Data0/Galleries/Summer.st1_wy"},
+        {{"a folder bound onto the download folder", nullptr, {{true, 0}, {true, 1}},
+          {"Outside/precious.txt"}, {}, {{"Download", LeftReason::MountPoint}}},
+         "Download"},
+    };
+    for (const auto& [c, mountPoint] : cases) {
+        FakeInstallation install;
+        const std::string onto = install.temp / mountPoint;
+        fs::create_directories(onto);
+        platform::ScopedBindMount mount(install.outside, onto);
+        if (!mount.Made()) GTEST_SKIP() << mount.Error();
+        UninstallProcedure procedure(nullptr, ContainmentProcess());
+        procedure.Run(c.items);
+        RunContainmentCase(c, install, LastBox(), procedure.Report());
     }
 }
 
@@ -206,6 +312,8 @@ private:
     int error_;
 };
 
+// The download component's files among them: its key stays, so that a
+// later run finds them.
 TEST_F(RemovalContainment, WhatCannotBeRemovedIsNamedWithItsReason) {
     for (const auto& [error, reason] :
          {std::pair{EBUSY, LeftReason::InUse}, std::pair{EACCES, LeftReason::NoPermission}}) {
@@ -213,14 +321,17 @@ TEST_F(RemovalContainment, WhatCannotBeRemovedIsNamedWithItsReason) {
         FailEveryRemoval faults(error);
         platform::IoFaultInjector* previous = platform::SetIoFaultInjector(&faults);
         UninstallProcedure procedure(nullptr, ContainmentProcess());
-        procedure.Run({{true, 0}, {false, 1}});
+        procedure.Run({{true, 0}, {true, 1}});
         platform::SetIoFaultInjector(previous);
-        const std::string dll = install.program + "a.dll";
-        EXPECT_TRUE(FakeInstallation::Exists(dll));
-        EXPECT_TRUE(Names(procedure.Report().LeftEntries(), dll, reason)) << error;
+        for (const std::string& kept : {install.program + "a.dll", install.data[0].root + "Web/",
+                                        install.download + "a.qva", install.download + "qvd.ini"}) {
+            EXPECT_TRUE(FakeInstallation::Exists(kept)) << kept;
+            EXPECT_TRUE(Names(procedure.Report().LeftEntries(), kept, reason)) << error << ": " << kept;
+        }
+        // The box names the first entries; standard error has them all.
         const std::string web = install.data[0].root + "Web/";
-        EXPECT_TRUE(Names(procedure.Report().LeftEntries(), web, reason)) << error;
         EXPECT_NE(LastBox().find(web + ": " + GetLeftReasonText(reason)), std::string::npos) << LastBox();
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download")) << error;
     }
 }
 

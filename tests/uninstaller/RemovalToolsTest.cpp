@@ -7,6 +7,7 @@
 #include "Platform/fs/TreeRemoval.h"
 #include "Platform/fs/UserFolders.h"
 #include "tests/uninstaller/FakeInstallation.h"
+#include "uninstaller/RemovalScope.h"
 #include "uninstaller/RemovalTools.h"
 #include "uninstaller/SelfDeletingScript.h"
 
@@ -23,6 +24,8 @@ protected:
     testsupport::TempFolder temp;
     testsupport::ScopedEnv machine{"OZMAR_MACHINE_REGISTRY", (temp / "machine.reg").c_str()};
     testsupport::ScopedEnv user{"OZMAR_USER_REGISTRY", (temp / "user.reg").c_str()};
+    RemovalReport report{false};
+    RemovalScope scope{report};
 };
 
 TEST_F(RemovalTools, DeleteDirectoryTreeRefusesShortSystemAndHomePaths) {
@@ -84,10 +87,10 @@ TEST_F(RemovalTools, StartMenuEntry) {
     const std::string menu = temp / "data/applications/Ozmarplex";
     Put(menu + "/Product Menu.desktop");
     Put(menu + "/Other/x.desktop");
-    RemoveStartMenuFolder();
+    RemoveStartMenuFolder(scope);
     EXPECT_TRUE(Exists(menu + "/Product Menu.desktop"));
     fs::remove_all(menu + "/Other");
-    RemoveStartMenuFolder();
+    RemoveStartMenuFolder(scope);
     EXPECT_FALSE(Exists(menu));
     // The Explorer value names another menu folder.
     const std::string programs = temp / "Programs";
@@ -99,19 +102,19 @@ TEST_F(RemovalTools, StartMenuEntry) {
     RegSetValueExA(key, "Programs", 0, REG_SZ, reinterpret_cast<const BYTE*>(programs.c_str()),
                    static_cast<DWORD>(programs.size() + 1));
     RegCloseKey(key);
-    RemoveStartMenuFolder();
+    RemoveStartMenuFolder(scope);
     EXPECT_FALSE(Exists(programs + "/Ozmarplex"));
 }
 
 TEST_F(RemovalTools, DownloadComponent) {
     const std::string key = "Software\\Dorvik System Software\\QV - Download\\1.0\\InstDir";
     SetKey(HKEY_LOCAL_MACHINE, key, "C:\\");
-    RemoveDownloadComponent();
+    RemoveDownloadComponent(scope);
     EXPECT_TRUE(uninstallertest::KeyExists(HKEY_LOCAL_MACHINE, key));
     const std::string folder = temp / "Download/";
     for (const char* name : {"a.qva", "b.qva", "qvd.ini"}) Put(folder + name);
     SetKey(HKEY_LOCAL_MACHINE, key, folder);
-    RemoveDownloadComponent();
+    RemoveDownloadComponent(scope);
     EXPECT_FALSE(Exists(folder));
     EXPECT_FALSE(uninstallertest::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download"));
 }

@@ -11,6 +11,7 @@
 #include "Platform/fs/TreeRemoval.h"
 #include "Platform/fs/TrustedFile.h"
 #include "Platform/fs/UserFolders.h"
+#include "Platform/testing/ScopedBindMount.h"
 #include "tests/support/FaultInjector.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -77,6 +78,38 @@ TEST(TreeRemoval, MatchingEntriesOfOneKindAndEmptyFolders) {
     platform::RemoveTree(temp / "f/b.txt");
     EXPECT_EQ(platform::RemoveEmptyFolder(temp / "f"), 0);
     EXPECT_EQ(platform::RemoveEmptyFolder(temp / "f"), ENOENT);
+}
+
+// Where another mount lies (here a bind mount of a folder outside the
+// tree, which has the tree's device number) nothing is entered: what lies
+// there stays, and the walks name the mount point.
+TEST(TreeRemoval, StaysOnTheMountOfItsTree) {
+    testsupport::TempFolder temp;
+    Put(temp / "outside/photo.jpg");
+    Put(temp / "tree/a/b.txt");
+    fs::create_directories(temp / "tree/a/mnt");
+    fs::create_directories(temp / "top");
+    platform::ScopedBindMount inner(temp / "outside", temp / "tree/a/mnt");
+    if (!inner.Made()) GTEST_SKIP() << inner.Error();
+    platform::ScopedBindMount whole(temp / "outside", temp / "top");
+    ASSERT_TRUE(whole.Made()) << whole.Error();
+    EXPECT_TRUE(platform::IsMountPoint(temp / "tree/a/mnt/"));
+    EXPECT_FALSE(platform::IsMountPoint(temp / "tree/a"));
+    EXPECT_FALSE(platform::IsMountPoint(temp / "missing"));
+
+    std::vector<std::string> mounts;
+    EXPECT_FALSE(platform::RemoveTree(temp / "tree", &mounts));
+    EXPECT_EQ(mounts, std::vector<std::string>{temp / "tree/a/mnt"});
+    EXPECT_FALSE(Exists(temp / "tree/a/b.txt"));
+    // The tree's own root, and the same folder met by a mask.
+    mounts.clear();
+    EXPECT_FALSE(platform::RemoveTree(temp / "top", &mounts));
+    EXPECT_EQ(platform::RemoveMatchingEntries(
+                  temp.path(), platform::EntryKind::Folders, [](const std::string& name) { return name == "top"; },
+                  &mounts),
+              0);
+    EXPECT_EQ(mounts, (std::vector<std::string>{temp / "top", temp / "top"}));
+    EXPECT_TRUE(Exists(temp / "outside/photo.jpg"));
 }
 
 TEST(TreeRemoval, PrivateFoldersAndCanonicalPaths) {
