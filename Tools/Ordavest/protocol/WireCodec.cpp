@@ -1,5 +1,6 @@
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/com/Variant.h"
@@ -349,6 +350,16 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
     // Drop what was consumed before growing, so the buffer holds at most
     // one frame and a partial next one.
     if (start_ > 0 && (start_ == buffer_.size() || (start_ > (1u << 16) && start_ * 2 > buffer_.size()))) Compact();
+    const std::size_t needed = buffer_.size() + bytes.size();
+    if (needed > buffer_.capacity()) {
+        // Doubling keeps the copies of a growing frame linear in its size;
+        // once its length is known, the storage stops at the frame's end
+        // rather than doubling past it (a 16 MiB frame in 32 MiB).
+        std::size_t grown = std::max(needed, 2 * buffer_.capacity());
+        const std::size_t missing = Missing();
+        if (missing > 0 && Buffered() >= kLengthPrefix) grown = std::min(grown, std::max(needed, buffer_.size() + missing));
+        buffer_.reserve(grown);
+    }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
