@@ -50,7 +50,7 @@ ServerArguments CheckServerArguments(int argc, const char* const* argv) {
 }
 
 const char kServerUsage[] =
-    "Usage: Ordavest [-Embedding] [-WaitForMutex]\n"
+    "usage: Ordavest [-Embedding] [-WaitForMutex]\n"
     "       Ordavest /RegServer | /UnregServer\n"
     "       Ordavest --help\n"
     "The photo and gallery database server.  Its clients start it when they\n"

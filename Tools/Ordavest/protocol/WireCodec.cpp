@@ -1,6 +1,5 @@
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Platform/com/Variant.h"
@@ -350,17 +349,14 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
     // Drop what was consumed before growing, so the buffer holds at most
     // one frame and a partial next one.
     if (start_ > 0 && (start_ == buffer_.size() || (start_ > (1u << 16) && start_ * 2 > buffer_.size()))) Compact();
-    const std::size_t needed = buffer_.size() + bytes.size();
-    if (needed > buffer_.capacity()) {
-        // Doubling keeps the copies of a growing frame linear in its size;
-        // once its length is known, the storage stops at the frame's end
-        // rather than doubling past it (a 16 MiB frame in 32 MiB).
-        std::size_t grown = std::max(needed, 2 * buffer_.capacity());
-        const std::size_t missing = Missing();
-        if (missing > 0 && Buffered() >= kLengthPrefix) grown = std::min(grown, std::max(needed, buffer_.size() + missing));
-        buffer_.reserve(grown);
-    }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    // Once the frame's length is known, its storage is taken whole (the
+    // length is at most kMaxBody): the rest of the body then arrives without
+    // the frame being moved again, where growing by doubling would copy it
+    // at each step, half of it at the last, all in one read.  The pages of
+    // the storage are touched only as the bytes come.
+    const std::size_t missing = Missing();
+    if (missing > 0 && Buffered() >= kLengthPrefix) buffer_.reserve(buffer_.size() + missing);
 }
 
 FrameReader::Status FrameReader::Next(std::vector<uint8_t>& body) {

@@ -86,7 +86,7 @@ TEST(ServerProgram, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedByName) {
         const char* out;
         const char* error;
     } cases[] = {
-        {{"Ordavest", "--help"}, ordavest::kExitOk, "Usage: Ordavest [-Embedding] [-WaitForMutex]", ""},
+        {{"Ordavest", "--help"}, ordavest::kExitOk, "usage: Ordavest [-Embedding] [-WaitForMutex]", ""},
         {{"Ordavest", "-h"}, ordavest::kExitOk, "/RegServer", ""},
         {{"Ordavest", "/RegServer", "/Quiet"}, ordavest::kExitUnknownArgument, "",
          "Ordavest: unknown argument '/Quiet'"},
