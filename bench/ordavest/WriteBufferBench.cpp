@@ -345,9 +345,10 @@ private:
 // Another client's record writes (WriteBuffer with the lock and new-record
 // flags, as BM_WriteBuffer_Ordavest) while `state.range(0)` peers stream
 // endless frames at the server: each write timed on its own.  Counters:
-// the worst and the median write in ms, "CPU_us" the CPU time per write of
-// the writing thread and the server (the hogs' threads not counted),
-// "ServerCPU_us" the server's part, "HogMiB" what the hogs sent meanwhile.
+// the worst, the 99th percentile and the median write in ms, "CPU_us" the
+// CPU time per write of the writing thread and the server (the hogs'
+// threads not counted), "ServerCPU_us" the server's part, "HogMiB" what the
+// hogs sent meanwhile.
 // The table holds every record written when the run ends.
 void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
     constexpr int kWrites = 2000;
@@ -409,6 +410,7 @@ void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
     state.SetItemsProcessed(i);
     state.counters["worst_ms"] = writes.back();
     state.counters["median_ms"] = writes[writes.size() / 2];
+    state.counters["p99_ms"] = writes[writes.size() * 99 / 100];
     state.counters["CPU_us"] = (clientCpu + serverCpu) * 1e6 / static_cast<double>(i);
     state.counters["ServerCPU_us"] = serverCpu * 1e6 / static_cast<double>(i);
     state.counters["HogMiB"] = static_cast<double>(hogBytes) / (1024.0 * 1024.0);
