@@ -4,8 +4,9 @@
 // requests one at a time, taking one request from each connection in turn.
 // Reads are shared out the same way: each turn receives at most kReadShare
 // bytes from each connection, so a peer streaming a large (or endless)
-// frame delays another client's call by one turn at most: the call is read
-// and answered in the turn it arrives, whatever the streaming peers send.
+// frame delays another client's call by one turn at most: a call of up to
+// kReadShare bytes is read and answered in the turn it arrives, whatever
+// the streaming peers send.
 // It also takes the thread's window messages; a quit message ends the loop
 // after the reply in progress.  After an answer, the wait looks for the
 // client's next call a little while before it sleeps.
