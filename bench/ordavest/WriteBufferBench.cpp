@@ -26,12 +26,19 @@
 // the blank record, the write its fields, two commits) against autocommit
 // INSERTs of the blank row each followed by an autocommit UPDATE of its
 // fields, and in chunks against the INSERTs in one transaction.
+// WriteBuffer through the server beside 0, 1 and 5 peers that stream a
+// frame of 16 MiB without end (BM_WriteBuffer_OrdavestBesideStreamingHogs):
+// the worst and the median write, the run without them the peer.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Interfaces/Ordavest.h"
@@ -40,11 +47,14 @@
 #include "Platform/ado/AdoLogCheckpointer.h"
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ClassRegistry.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Platform/memory/HeapTuning.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/database/ADOTable.h"
+#include "Tools/Ordavest/protocol/SocketPath.h"
+#include "Tools/Ordavest/protocol/WireCodec.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "bench/support/OrdavestBenchServer.h"
 #include "bench/support/ProcessCpu.h"
@@ -272,6 +282,140 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     bench_support::WaitForServerEnd(server);
 }
 BENCHMARK(BM_WriteBuffer_Ordavest)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
+
+// Peers that stream a frame of 16 MiB and never finish it, each on a
+// thread of its own: a length of 16 MiB, then the body at full speed up to
+// 100 bytes short of its end; then (or when the server closes the
+// connection, past its share of the budget of partial frames) a new
+// connection, the same again, until they are stopped.
+class StreamingHogs {
+public:
+    StreamingHogs(const std::string& socketPath, int count) {
+        for (int i = 0; i < count; ++i) threads_.emplace_back([this, socketPath] { Stream(socketPath); });
+    }
+    ~StreamingHogs() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+    StreamingHogs(const StreamingHogs&) = delete;
+    StreamingHogs& operator=(const StreamingHogs&) = delete;
+
+    uint64_t SentBytes() const { return sent_.load(); }
+
+private:
+    void Stream(const std::string& socketPath) {
+        std::vector<uint8_t> chunk(64 * 1024, 0x01);
+        const std::size_t streamLength = ordavest::protocol::kLengthPrefix + ordavest::protocol::kMaxBody - 100;
+        while (!stop_) {
+            const int fd = platform::ConnectUnixSocket(socketPath);
+            if (fd < 0 || !platform::SetSocketNonBlocking(fd, true)) {
+                if (fd >= 0) platform::CloseSocket(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const uint32_t length = ordavest::protocol::kMaxBody;  // little-endian, as the wire's
+            std::memcpy(chunk.data(), &length, sizeof length);
+            std::size_t offset = 0;
+            bool open = true;
+            while (open && !stop_ && offset < streamLength) {
+                const std::size_t size = std::min(chunk.size(), streamLength - offset);
+                const std::ptrdiff_t sent = platform::SendOnSocket(fd, chunk.data(), size);
+                if (offset == 0 && sent > 0) std::memset(chunk.data(), 0x01, sizeof length);
+                if (sent > 0) {
+                    offset += static_cast<std::size_t>(sent);
+                    sent_ += static_cast<uint64_t>(sent);
+                    // A part of the length went: the rest of it goes first.
+                    if (offset < sizeof length) open = false;
+                } else if (sent == 0) {
+                    platform::SocketWait wait{fd, platform::kSocketWritable, 0};
+                    platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20));
+                } else {
+                    open = false;
+                }
+            }
+            platform::CloseSocket(fd);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> sent_{0};
+    std::vector<std::thread> threads_;
+};
+
+// Another client's record writes (WriteBuffer with the lock and new-record
+// flags, as BM_WriteBuffer_Ordavest) while `state.range(0)` peers stream
+// endless frames at the server: each write timed on its own.  Counters:
+// the worst, the 99th percentile and the median write in ms, "CPU_us" the
+// CPU time per write of the writing thread and the server (the hogs'
+// threads not counted), "ServerCPU_us" the server's part, "HogMiB" what the
+// hogs sent meanwhile.
+// The table holds every record written when the run ends.
+void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
+    constexpr int kWrites = 2000;
+    WriteFixture& fixture = Fixture();
+    const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
+    IADOEngine* engine = path.empty() ? nullptr : bench_support::CreateServerEngine();
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+    IADOQuery* query = nullptr;
+    if (engine == nullptr || FAILED(engine->OpenDatabase(Text(path), &database)) ||
+        FAILED(database->GetTable(Text("Img"), &table)) ||
+        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
+        state.SkipWithError("no engine or no query");
+        return;
+    }
+    const LONG server = bench_support::ServerPid(engine);
+    const Text fields("Name,Count,");
+    std::vector<double> writes;
+    writes.reserve(kWrites);
+    int64_t i = 0;
+    double serverCpu = 0, clientCpu = 0;
+    uint64_t hogBytes = 0;
+    for (auto _ : state) {
+        StreamingHogs hogs(ordavest::protocol::SocketPath(), static_cast<int>(state.range(0)));
+        // The hogs are streaming before the first write.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const uint64_t hogStart = hogs.SentBytes();
+        const double serverStart = bench_support::ProcessCpuSeconds(server);
+        const double clientStart = bench_support::ThreadCpuSeconds();
+        for (int n = 0; n < kWrites; ++n) {
+            ++i;
+            const Text parms(Parms(i));
+            LONG id = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const HRESULT hr = query->WriteBuffer(1, 1, fields, parms, &id);
+            writes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (hr != S_OK) {
+                state.SkipWithError("WriteBuffer failed");
+                break;
+            }
+        }
+        clientCpu += bench_support::ThreadCpuSeconds() - clientStart;
+        serverCpu += bench_support::ProcessCpuSeconds(server) - serverStart;
+        hogBytes += hogs.SentBytes() - hogStart;
+    }
+    query->Release();
+    table->Release();
+    database->Release();
+    engine->Release();
+    ordavest::client::ForgetCurrentConnection();
+    bench_support::WaitForServerEnd(server);
+    if (state.error_occurred() || writes.empty()) return;
+    const std::string rows = TableRows(path);
+    if (std::count(rows.begin(), rows.end(), '\n') != i) {
+        benchsupport::StopOnMismatch(state, "the table holds other records than the " + std::to_string(i) + " written");
+        return;
+    }
+    std::sort(writes.begin(), writes.end());
+    state.SetItemsProcessed(i);
+    state.counters["worst_ms"] = writes.back();
+    state.counters["median_ms"] = writes[writes.size() / 2];
+    state.counters["p99_ms"] = writes[writes.size() * 99 / 100];
+    state.counters["CPU_us"] = (clientCpu + serverCpu) * 1e6 / static_cast<double>(i);
+    state.counters["ServerCPU_us"] = serverCpu * 1e6 / static_cast<double>(i);
+    state.counters["HogMiB"] = static_cast<double>(hogBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WriteBuffer_OrdavestBesideStreamingHogs)->Arg(0)->Arg(1)->Arg(5)->Iterations(1)->UseRealTime();
 
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
 // transaction, else each row commits in WAL with synchronous NORMAL;

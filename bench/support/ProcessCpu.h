@@ -22,6 +22,13 @@ inline double OwnCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The calling thread's CPU time in seconds.
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Fields of /proc/<pid>/stat: the CPU time (user and system) in clock
 // ticks and the start time; false when the process is gone.
 inline bool ReadProcessStat(pid_t pid, unsigned long long& ticks, unsigned long long& started) {

@@ -1,5 +1,7 @@
 #include "Tools/Ordavest/process/CommandLine.h"
 
+#include <string>
+
 namespace ordavest {
 
 namespace {
@@ -28,6 +30,38 @@ ServerCommand ParseServerCommandLine(std::string_view commandLine) {
     }
     return ServerCommand::kRun;
 }
+
+ServerArguments CheckServerArguments(int argc, const char* const* argv) {
+    ServerArguments result;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            result.verdict = ServerArguments::Verdict::kHelp;
+            continue;
+        }
+        const bool known = argument.size() > 1 && (argument[0] == '-' || argument[0] == '/') &&
+                           (EqualsNoCase(argument.substr(1), "RegServer") ||
+                            EqualsNoCase(argument.substr(1), "UnregServer") ||
+                            EqualsNoCase(argument.substr(1), "WaitForMutex") ||
+                            EqualsNoCase(argument.substr(1), "Embedding"));
+        if (!known) return {ServerArguments::Verdict::kUnknown, std::string(argument)};
+    }
+    return result;
+}
+
+const char kServerUsage[] =
+    "usage: Ordavest [-Embedding] [-WaitForMutex]\n"
+    "       Ordavest /RegServer | /UnregServer\n"
+    "       Ordavest --help\n"
+    "The photo and gallery database server.  Its clients start it when they\n"
+    "need it; it listens on a socket in the folder \"ordavest\" of the user's\n"
+    "private lock folder and ends on its own when its clients are gone.\n"
+    "  -Embedding     started by a client (the same as no switch)\n"
+    "  -WaitForMutex  serve until a client holds the monitor mutex\n"
+    "  /RegServer     register the server's classes, then end\n"
+    "  /UnregServer   remove that registration, then end\n"
+    "Switches start with '-' or '/' and ignore letter case.  The last one\n"
+    "decides: \"/RegServer -Embedding\" runs the server.\n";
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
     std::string line;

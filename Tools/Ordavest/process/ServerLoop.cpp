@@ -24,7 +24,7 @@ std::atomic<ServerLoop*> g_active{nullptr};
 // How long the loop waits at most before it looks at the thread's window
 // messages, which wake no socket wait.
 constexpr int kMessagePollMs = 100;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = ServerLoop::kReadShare;
 // How long the wait after an answer looks for the next call before it
 // sleeps.  Waking the sleeping server costs a round trip about a third of
 // its time; a client busy with something else costs the server this much
@@ -66,6 +66,8 @@ struct ServerLoop::Connection {
     bool ended = false;  // the client closed its side: serve what came, then close
     bool closed = false;
     std::size_t partialBytes = 0;  // the reader's bytes, as counted in m_partialBytes
+    uint64_t readRound = 0;        // the round of reads that readInRound counts
+    std::size_t readInRound = 0;   // bytes received in that round
 
     std::size_t Unsent() const { return out.size() - outStart; }
 };
@@ -161,6 +163,8 @@ ServerLoop::Connection* ServerLoop::SoleReader() {
 }
 
 void ServerLoop::WaitAndRead(int timeoutMs, std::chrono::microseconds spin) {
+    // Every connection has its share of reads again.
+    ++m_readRound;
     // With one client, which has its answer: the spin looks for its next
     // call with the receive itself, one system call when the call is there
     // rather than a wait and then a receive.  A connection that comes
@@ -249,12 +253,22 @@ void ServerLoop::ReadFrom(Connection& connection, std::chrono::microseconds spin
             CloseConnection(connection, nullptr);
             return;
         }
+        // The connection's share of this round is read: the rest waits in
+        // the socket, whose wait reports it again next turn.
+        if (connection.readRound != m_readRound) {
+            connection.readRound = m_readRound;
+            connection.readInRound = 0;
+        }
+        if (connection.readInRound >= kReadShare) return;
+        const std::size_t room = std::min(chunk.size(), kReadShare - connection.readInRound);
         const std::ptrdiff_t got =
             spin.count() > 0
-                ? platform::ReceiveFromSocketSpinning(connection.fd, chunk.data(), chunk.size(),
+                ? platform::ReceiveFromSocketSpinning(connection.fd, chunk.data(), room,
                                                       std::exchange(spin, std::chrono::microseconds::zero()))
-                : platform::ReceiveFromSocket(connection.fd, chunk.data(), chunk.size());
+                : platform::ReceiveFromSocket(connection.fd, chunk.data(), room);
         if (got > 0) {
+            connection.readInRound += static_cast<std::size_t>(got);
+            m_receivedBytes += static_cast<uint64_t>(got);
             connection.reader.Append(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(got)));
             CountPartial(connection);
             if (!KeepPartialFramesInBudget(connection)) return;

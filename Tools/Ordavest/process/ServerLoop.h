@@ -2,6 +2,11 @@
 // The server's one thread of work: it waits on the listening socket, the
 // connections and the lifetime monitor's next deadline, and serves the
 // requests one at a time, taking one request from each connection in turn.
+// Reads are shared out the same way: each turn receives at most kReadShare
+// bytes from each connection, so a peer streaming a large (or endless)
+// frame delays another client's call by one turn at most: a call of up to
+// kReadShare bytes is read and answered in the turn it arrives, whatever
+// the streaming peers send.
 // It also takes the thread's window messages; a quit message ends the loop
 // after the reply in progress.  After an answer, the wait looks for the
 // client's next call a little while before it sleeps.
@@ -28,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +53,8 @@ public:
     static constexpr std::size_t kMaxUnsent = 32u * 1024 * 1024;
     // The budget of partial frames; their bound is a quarter above it.
     static constexpr std::size_t kMaxPartialFrames = 64u * 1024 * 1024;
+    // The bytes received from one connection in one turn (one receive).
+    static constexpr std::size_t kReadShare = 64u * 1024;
 
     explicit ServerLoop(ServerModule& module);
     ~ServerLoop();
@@ -85,6 +93,9 @@ public:
     // Open connections; may be read from any thread.
     std::size_t ConnectionCount() const { return m_openConnections.load(std::memory_order_acquire); }
 
+    // Bytes received from all connections so far; read on the loop's thread.
+    uint64_t ReceivedBytes() const { return m_receivedBytes; }
+
     // Objects of ended connections that wait to be released.
     std::size_t PendingReleases() const { return m_releases.size(); }
 
@@ -96,8 +107,9 @@ private:
 
     void WaitAndRead(int timeoutMs, std::chrono::microseconds spin = std::chrono::microseconds::zero());
     void Accept();
-    // Reads what the connection has; with a spin, the first receive looks
-    // again for that long while nothing is there.
+    // Reads what the connection has, at most its share of the round of
+    // reads; with a spin, the first receive looks again for that long while
+    // nothing is there.
     void ReadFrom(Connection& connection, std::chrono::microseconds spin = std::chrono::microseconds::zero());
     // The one open connection when it waits for its next request only
     // (nothing buffered or unsent), else null.
@@ -127,6 +139,8 @@ private:
     std::size_t m_partialBytes = 0;    // bytes the connections' frame readers hold
     std::size_t m_partialHolders = 0;  // connections whose frame reader holds any
     std::size_t m_nextServe = 0;
+    uint64_t m_readRound = 0;  // counts the waits: each gives every connection its read share
+    uint64_t m_receivedBytes = 0;
     int m_depth = 0;           // nesting of calls (a drain inside a call serves further calls)
     bool m_quitTaken = false;  // a drain took the quit message
     bool m_answered = false;   // the last turn sent an answer

@@ -1,6 +1,7 @@
 #include "Tools/Ordavest/process/ServerMain.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,18 @@ int Serve(ServerModule& module) {
 }  // namespace
 
 int OrdavestMain(int argc, const char* const* argv) {
+    // The arguments first: a request for the usage or a mistyped switch
+    // starts nothing.
+    const ServerArguments arguments = CheckServerArguments(argc, argv);
+    if (arguments.verdict == ServerArguments::Verdict::kUnknown) {
+        std::fprintf(stderr, "Ordavest: unknown argument '%s' (Ordavest --help lists the switches)\n",
+                     arguments.unknown.c_str());
+        return kExitUnknownArgument;
+    }
+    if (arguments.verdict == ServerArguments::Verdict::kHelp) {
+        std::fputs(kServerUsage, stdout);
+        return kExitOk;
+    }
     const HRESULT comResult = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ServerModule& module = ServerModule::Instance();
     module.SetMainThreadId(GetCurrentThreadId());

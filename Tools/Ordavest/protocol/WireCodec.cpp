@@ -350,6 +350,13 @@ void FrameReader::Append(std::span<const uint8_t> bytes) {
     // one frame and a partial next one.
     if (start_ > 0 && (start_ == buffer_.size() || (start_ > (1u << 16) && start_ * 2 > buffer_.size()))) Compact();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    // Once the frame's length is known, its storage is taken whole (the
+    // length is at most kMaxBody): the rest of the body then arrives without
+    // the frame being moved again, where growing by doubling would copy it
+    // at each step, half of it at the last, all in one read.  The pages of
+    // the storage are touched only as the bytes come.
+    const std::size_t missing = Missing();
+    if (missing > 0 && Buffered() >= kLengthPrefix) buffer_.reserve(buffer_.size() + missing);
 }
 
 FrameReader::Status FrameReader::Next(std::vector<uint8_t>& body) {

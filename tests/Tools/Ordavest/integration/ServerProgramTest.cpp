@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Sync.h"
@@ -72,9 +74,41 @@ void ServeOneEngine(const std::vector<std::string>& arguments) {
     EXPECT_FALSE(std::filesystem::exists(wire::SocketPath()));
 }
 
-TEST(ServerProgram, ASwitchFollowedByAnotherRunsTheServer) { ServeOneEngine({"/RegServer", "/Quiet"}); }
+TEST(ServerProgram, ASwitchFollowedByAnotherRunsTheServer) { ServeOneEngine({"/RegServer", "-Embedding"}); }
 
-TEST(ServerProgram, WaitForMutexRunsTheServer) { ServeOneEngine({"x", "-WaitForMutex"}); }
+TEST(ServerProgram, WaitForMutexRunsTheServer) { ServeOneEngine({"-Embedding", "-WaitForMutex"}); }
+
+TEST(ServerProgram, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedByName) {
+    ServerTestEnvironment environment;
+    const struct {
+        std::vector<const char*> argv;
+        int exitCode;
+        const char* out;
+        const char* error;
+    } cases[] = {
+        {{"Ordavest", "--help"}, ordavest::kExitOk, "usage: Ordavest [-Embedding] [-WaitForMutex]", ""},
+        {{"Ordavest", "-h"}, ordavest::kExitOk, "/RegServer", ""},
+        {{"Ordavest", "/RegServer", "/Quiet"}, ordavest::kExitUnknownArgument, "",
+         "Ordavest: unknown argument '/Quiet'"},
+        {{"Ordavest", "--hepl"}, ordavest::kExitUnknownArgument, "", "'--hepl'"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int exitCode = ordavest::OrdavestMain(static_cast<int>(c.argv.size()), c.argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string error = testing::internal::GetCapturedStderr();
+        const std::string line = c.argv[1];
+        EXPECT_EQ(exitCode, c.exitCode) << line;
+        if (*c.out) EXPECT_NE(out.find(c.out), std::string::npos) << line << ": " << out;
+        else EXPECT_EQ(out, "") << line;
+        if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << line << ": " << error;
+        else EXPECT_EQ(error, "") << line;
+        // Nothing was started or registered.
+        EXPECT_FALSE(std::filesystem::exists(wire::SocketPath())) << line;
+        EXPECT_FALSE(ServerTestEnvironment::ClassesKeyExists("Ordavest.ADOEngine")) << line;
+    }
+}
 
 TEST(ServerProgram, AClientKilledHoldingObjectsLeavesTheServerToEnd) {
     ServerTestEnvironment environment;

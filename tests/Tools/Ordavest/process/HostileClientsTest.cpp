@@ -1,14 +1,17 @@
 // The server loop against clients that cost the others: one that ends while
 // it holds many objects (they are released a slice at a time, and another
-// client is answered between two slices), and ones that start large frames
-// without finishing them (one budget shared by all of them: past it, the
-// connection that passes its share is closed, one within its share goes on,
-// and past the bound the largest holder is closed).
+// client is answered between two slices), ones that stream a frame without
+// end (each turn reads a share of each, and another client's call is
+// answered in the turn it comes), and ones that start large frames without
+// finishing them (one budget shared by all of them: past it, the connection
+// that passes its share is closed, one within its share goes on, and past
+// the bound the largest holder is closed).
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,7 +42,7 @@ constexpr uint16_t kSelectString = 9;  // IADOQuery
 
 // The loop turned by the test itself, on the test's thread, with a clock
 // that stands still: a slice then ends by its count of objects alone.
-class ReleaseSliceTest : public ::testing::Test {
+class TurnedLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         module_.SetClock(&clock_);
@@ -86,6 +89,8 @@ protected:
     LONG baseLocks_ = 0;
 };
 
+using ReleaseSliceTest = TurnedLoopTest;
+
 TEST_F(ReleaseSliceTest, AnotherClientIsAnsweredBetweenTwoSlices) {
     constexpr LONG kSlice = static_cast<LONG>(ReleaseQueue::kSliceObjects);
     constexpr LONG kHeld = 3 * kSlice;
@@ -123,6 +128,60 @@ TEST_F(ReleaseSliceTest, ObjectsStillWaitingAreReleasedWhenTheServerEnds) {
     loop_->Close();
     EXPECT_EQ(loop_->PendingReleases(), 0u);
     EXPECT_EQ(Locks(), baseLocks_);
+}
+
+// Sends what the socket takes without waiting: the length of a frame of
+// 16 MiB first (when `start`), then its body, never the end of it.  The
+// bytes sent.
+std::size_t StreamEndlessFrame(WireTestClient& hog, bool start) {
+    std::vector<uint8_t> bytes(64 * 1024, 0x01);
+    if (start) {
+        const uint32_t length = wire::kMaxBody;
+        std::memcpy(bytes.data(), &length, sizeof length);
+    }
+    std::size_t sent = 0;
+    for (;;) {
+        const std::ptrdiff_t n = platform::SendOnSocket(hog.fd(), bytes.data(), bytes.size());
+        if (n <= 0) return sent;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+TEST_F(TurnedLoopTest, StreamingPeersGiveAShareATurnAndAnotherCallIsAnsweredInItsTurn) {
+    constexpr std::size_t kHogs = 3;
+    auto other = Connect();
+    other->Send(0, wire::kControl, wire::kCreateInstance, {int32_t{wire::kEngine}});
+    const auto created = Answer(*other, wire::kControl, wire::kCreateInstance);
+    ASSERT_TRUE(created);
+    const uint32_t engine = std::get<wire::ObjectHandle>(created->outs.at(0)).handle;
+    std::vector<std::unique_ptr<WireTestClient>> hogs;
+    for (std::size_t i = 0; i < kHogs; ++i) {
+        hogs.push_back(Connect());
+        ASSERT_TRUE(platform::SetSocketNonBlocking(hogs.back()->fd(), true));
+    }
+    std::vector<uint8_t> call;
+    ASSERT_TRUE(wire::EncodeRequest({7, engine, wire::kEngine, kAddInstance}, {}, call));
+
+    for (int round = 0; round < 3; ++round) {
+        // Each hog's socket full: more than a turn may read of it (the
+        // first fill; later ones put back what the server took).
+        for (std::size_t i = 0; i < kHogs; ++i) {
+            const std::size_t sent = StreamEndlessFrame(*hogs[i], round == 0);
+            if (round == 0) {
+                ASSERT_GT(sent, 2 * ServerLoop::kReadShare) << "hog " << i;
+            }
+        }
+        ASSERT_TRUE(other->SendBytes(call));
+        const uint64_t before = loop_->ReceivedBytes();
+        loop_->Turn();
+        const uint64_t read = loop_->ReceivedBytes() - before;
+        EXPECT_LE(read, kHogs * ServerLoop::kReadShare + call.size()) << "round " << round;
+        EXPECT_GE(read, kHogs * ServerLoop::kReadShare) << "round " << round << ": a hog was not read";
+        const auto reply = other->Receive(wire::kEngine, kAddInstance, std::chrono::seconds(5));
+        ASSERT_TRUE(reply) << "round " << round << ": no answer after the turn the call came in";
+        EXPECT_EQ(reply->header.hr, S_OK);
+    }
+    EXPECT_EQ(loop_->ConnectionCount(), kHogs + 1);
 }
 
 // Connections of one client that hold unfinished SelectString frames (on a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Handle.h"
@@ -39,6 +40,42 @@ TEST(ServerCommandLine, AKeywordCountsOnlyAsTheRestOfTheLine) {
         {"-WaitForMutex/RegServer", ServerCommand::kRegServer},
     };
     for (const auto& c : cases) EXPECT_EQ(ordavest::ParseServerCommandLine(c.line), c.command) << c.line;
+}
+
+TEST(ServerCommandLine, EveryArgumentIsASwitchOrTheRequestForHelp) {
+    using Verdict = ordavest::ServerArguments::Verdict;
+    const struct {
+        std::vector<const char*> arguments;
+        Verdict verdict;
+        const char* unknown;
+    } cases[] = {
+        {{}, Verdict::kServe, ""},
+        // What clients pass when they start the server, and registration.
+        {{"-Embedding"}, Verdict::kServe, ""},
+        {{"-Embedding", "-WaitForMutex"}, Verdict::kServe, ""},
+        {{"/RegServer"}, Verdict::kServe, ""},
+        {{"-regserver"}, Verdict::kServe, ""},
+        {{"/UNREGSERVER"}, Verdict::kServe, ""},
+        {{"--help"}, Verdict::kHelp, ""},
+        {{"-h"}, Verdict::kHelp, ""},
+        {{"-Embedding", "--help"}, Verdict::kHelp, ""},
+        {{"/Quiet"}, Verdict::kUnknown, "/Quiet"},
+        {{"/RegServer", "/Quiet"}, Verdict::kUnknown, "/Quiet"},
+        {{"x", "-WaitForMutex"}, Verdict::kUnknown, "x"},
+        {{"RegServer"}, Verdict::kUnknown, "RegServer"},
+        {{"-"}, Verdict::kUnknown, "-"},
+        {{"-WaitForMutex/RegServer"}, Verdict::kUnknown, "-WaitForMutex/RegServer"},
+        {{"--HELP"}, Verdict::kUnknown, "--HELP"},
+        {{"--help", "-x"}, Verdict::kUnknown, "-x"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"Ordavest"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = ordavest::CheckServerArguments(static_cast<int>(argv.size()), argv.data());
+        const std::string line = ordavest::JoinCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(result.verdict, c.verdict) << line;
+        EXPECT_EQ(result.unknown, c.unknown) << line;
+    }
 }
 
 TEST(ServerCommandLine, ArgumentsJoinWithBlanks) {
