@@ -313,4 +313,49 @@ TEST_F(RepairDamageTest, EveryReadableRecordComesBackWithHonestTotals) {
     }
 }
 
+// The figures of five tables of a few thousand records each, cut to 70 %
+// and 60 % and with 5 % of their pages garbled: per table the records
+// written, what came back and the loss reported, which must be the
+// difference, or no more than it where it is said to be "at least".  Slow
+// under the sanitizers: run by hand with --gtest_also_run_disabled_tests.
+TEST_F(RepairDamageTest, DISABLED_CensusOfRealisticDatabases) {
+    const std::vector<std::pair<std::string, int>> tables = {
+        {"Galleries", 2000}, {"Images", 6000}, {"Tags", 4000}, {"Projects", 3000}, {"Vars", 5000}};
+    const char* kinds[] = {"cut to 70 %", "cut to 60 %", "5 % of the pages garbled"};
+    std::printf("| damage | table | records written | recovered | reported lost | written - recovered |\n"
+                "|---|---|---|---|---|---|\n");
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const auto& entry : std::filesystem::directory_iterator(environment_.folder().path()))
+            if (entry.path().filename().string().rfind("Rera.mdb", 0) == 0) std::filesystem::remove(entry.path());
+        ASSERT_NO_FATAL_FAILURE(MakeSource(tables));
+        DamagedBytes file(path_);
+        const std::size_t pages = file.Pages();
+        if (kind < 2) file.bytes.resize(pages * (kind == 0 ? 7 : 6) / 10 * file.pageSize);
+        if (kind == 2) {
+            std::mt19937 random(5);
+            std::uniform_int_distribution<std::uint32_t> page(2, static_cast<std::uint32_t>(pages));
+            for (std::size_t i = 0; i < pages / 20; ++i) file.Garble(page(random));
+        }
+        ASSERT_NO_FATAL_FAILURE(file.Save(path_));
+        NewLog();
+        ASSERT_TRUE(SUCCEEDED(Repair())) << LastRunLog();
+        BSTR text = nullptr;
+        ASSERT_EQ(engine_->GetErrorText(&text), S_OK);
+        const std::string result = platform::com::Cp1252FromBstr(text);
+        SysFreeString(text);
+        for (const auto& [name, written] : tables) {
+            const ReportedTable reported = ReportedFor(result, name);
+            const long back = static_cast<long>(Target(name).size());
+            std::printf("| %s | %s | %d | %ld | %s%ld | %ld |\n", kinds[kind], name.c_str(), written, back,
+                        reported.atLeast ? "at least " : "", reported.lost, written - back);
+            EXPECT_EQ(reported.recovered, back) << result;
+            if (reported.atLeast) {
+                EXPECT_LE(reported.lost, written - back) << result;
+            } else {
+                EXPECT_EQ(reported.lost, written - back) << result;
+            }
+        }
+    }
+}
+
 }  // namespace
