@@ -65,9 +65,26 @@ int OpenPrivate(const std::string& path, sqlite3*& db) {
     return rc;
 }
 
-HRESULT ReportSqlite(sqlite3* db, int rc) {
+// Why SQLite failed, in the system's words where it failed on a system
+// call ("Input/output error", "No space left on device"), else in its own
+// ("file is not a database").
+std::string SqliteReason(sqlite3* db, int rc) {
+    int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (error == 0 && (rc & 0xff) == SQLITE_FULL) error = ENOSPC;
+    if (error != 0) return Utf8ToCp1252(std::strerror(error));
     const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return ReportCompactionError(E_FAIL, Utf8ToCp1252(message != nullptr ? message : ""));
+    return Utf8ToCp1252(message != nullptr ? message : "");
+}
+
+// A failed step of a copy: what was done, on which file, and why.
+std::string SqliteFailure(const char* what, const std::string& path, sqlite3* db, int rc) {
+    return std::string(what) + " '" + SystemPath(path) + "': " + SqliteReason(db, rc);
+}
+
+// A failed copy leaves nothing behind: the copy and the side files SQLite
+// made for it.
+void RemoveCopyFiles(const std::string& path) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) unlink((path + side).c_str());
 }
 
 }  // namespace
@@ -107,7 +124,8 @@ HRESULT DatabaseCompactionLock::TryAcquire(const std::string& lockFilePath) {
     if (error != 0) {
         close(fd);
         if (error == EAGAIN || error == EACCES)
-            return ReportCompactionError(DB_E_OBJECTOPEN, "The database '" + SystemPath(lockFilePath) + "' is open.");
+            return ReportCompactionError(DB_E_OBJECTOPEN,
+                                         "The lock file '" + SystemPath(lockFilePath) + "' is held: the database is open.");
         return ReportErrno("Could not lock the lock file", lockFilePath, error);
     }
     m_fd = fd;
@@ -212,11 +230,14 @@ HRESULT CompactInto(const std::string& sourcePath, const std::string& destinatio
     // The copy is made as the user's own file before SQLite writes into it
     // (VACUUM INTO takes an empty file).
     if (const int error = CreateCopyFile(destinationPath); error != 0) {
-        if (failure != nullptr) *failure = {error, Utf8ToCp1252(std::strerror(error))};
+        if (failure != nullptr)
+            *failure = {error, "Could not create the compacted copy '" + SystemPath(destinationPath) +
+                                   "': " + Utf8ToCp1252(std::strerror(error))};
         return ReportErrno("Could not create the compacted copy", destinationPath, error);
     }
     sqlite3* db = nullptr;
     int rc = OpenSource(sourcePath, db);
+    const bool opened = rc == SQLITE_OK;
     if (rc == SQLITE_OK) {
         Statement vacuum;
         rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, vacuum.Out(), nullptr);
@@ -228,9 +249,13 @@ HRESULT CompactInto(const std::string& sourcePath, const std::string& destinatio
     }
     HRESULT hr = S_OK;
     if (rc != SQLITE_OK) {
-        if (failure != nullptr) *failure = {db != nullptr ? sqlite3_extended_errcode(db) : rc, MessageOf(db, rc)};
-        hr = ReportSqlite(db, rc);
-        unlink(destinationPath.c_str());
+        const std::string text =
+            opened ? SqliteFailure(("Could not compact '" + SystemPath(sourcePath) + "' into").c_str(), destinationPath,
+                                   db, rc)
+                   : SqliteFailure("Could not open the database", sourcePath, db, rc);
+        if (failure != nullptr) *failure = {db != nullptr ? sqlite3_extended_errcode(db) : rc, text};
+        hr = ReportCompactionError(E_FAIL, text);
+        RemoveCopyFiles(destinationPath);
     }
     sqlite3_close_v2(db);
     return hr;
@@ -247,6 +272,7 @@ HRESULT BackupInto(const std::string& sourcePath, const std::string& destination
     sqlite3* failed = nullptr;  // the connection whose error stopped the copy
     int rc = OpenSource(sourcePath, source);
     if (rc != SQLITE_OK) failed = source;
+    const bool opened = rc == SQLITE_OK;
     if (rc == SQLITE_OK) {
         rc = sqlite3_open_v2(NonUriName(destinationPath).c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
                              nullptr);
@@ -279,11 +305,15 @@ HRESULT BackupInto(const std::string& sourcePath, const std::string& destination
     if (rc != SQLITE_OK) {
         const int systemError = failed != nullptr ? sqlite3_system_errno(failed) : 0;
         hr = BackupNumberForSqlite(rc, systemError);
-        ReportCompactionError(hr, MessageOf(failed, rc));
+        const std::string text =
+            failed != source ? SqliteFailure("Could not write the copy", destinationPath, failed, rc)
+            : opened         ? SqliteFailure("Could not read the database", sourcePath, failed, rc)
+                             : SqliteFailure("Could not open the database", sourcePath, failed, rc);
+        ReportCompactionError(hr, text);
     }
     sqlite3_close_v2(copy);
     sqlite3_close_v2(source);
-    if (FAILED(hr)) unlink(destinationPath.c_str());
+    if (FAILED(hr)) RemoveCopyFiles(destinationPath);
     return hr;
 }
 
@@ -444,7 +474,7 @@ HRESULT CheckIntegrity(const std::string& nativePath) {
         }
     }
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        hr = ReportSqlite(db, rc);
+        hr = ReportCompactionError(E_FAIL, SqliteFailure("Could not check the database", nativePath, db, rc));
     } else if (finding != "ok") {
         hr = ReportCompactionError(E_FAIL, Utf8ToCp1252(finding));
     }

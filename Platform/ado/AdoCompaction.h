@@ -65,7 +65,9 @@ private:
 };
 
 // Why a copy failed: SQLite's extended result code (or, for a step on a
-// file, the errno value) and its message (Windows-1252).
+// file, the errno value) and its message (Windows-1252), which names the
+// step, the file and the reason (the system's words where a system call
+// failed: "Input/output error", "No space left on device").
 struct CompactionFailure {
     int code = 0;
     std::string message;
@@ -73,7 +75,8 @@ struct CompactionFailure {
 
 // Writes a compacted copy of the database at `sourcePath` to the new file
 // `destinationPath` (made exclusively, mode 0600; E_FAIL when the name
-// exists).  A failed copy is removed; `failure` (when given) says why.
+// exists).  A failed copy is removed with the journal and log files SQLite
+// made beside it; `failure` (when given) says why.
 HRESULT CompactInto(const std::string& sourcePath, const std::string& destinationPath,
                     CompactionFailure* failure = nullptr);
 
@@ -84,8 +87,9 @@ HRESULT CompactInto(const std::string& sourcePath, const std::string& destinatio
 // refused (EACCES, EPERM, a read-only file system or SQLITE_PERM);
 // E_INVALIDARG for a name the system refuses (empty, too long, a folder in
 // its way); HRESULT_FROM_WIN32(ERROR_DISK_FULL) when the disk is full;
-// E_FAIL otherwise.  A failed copy is removed; the description is the
-// thread's error information.
+// E_FAIL otherwise.  A failed copy is removed with its side files; the
+// description (step, file and reason, as for CompactInto) is the thread's
+// error information.
 HRESULT BackupInto(const std::string& sourcePath, const std::string& destinationPath);
 
 // S_OK when the compacted copy at `copyPath` may take the place of the

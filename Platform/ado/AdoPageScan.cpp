@@ -153,6 +153,17 @@ bool DecodeStoredRecord(const std::string& payload, std::vector<StoredValue>* va
     return DecodeRecord(reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), values);
 }
 
+namespace {
+
+// An index entry ends with the row id of its record.
+void HandIndexEntry(StoredRow& row, const DatabasePages::RowSink& sink) {
+    if (row.values.empty() || row.values.back().kind != StoredValue::Kind::Integer) return;
+    row.rowid = row.values.back().integer;
+    sink(row);
+}
+
+}  // namespace
+
 DatabasePages::~DatabasePages() {
     if (m_map != nullptr) munmap(const_cast<unsigned char*>(m_map), m_size);
     if (m_fd >= 0) close(m_fd);
@@ -243,7 +254,9 @@ PageWalk DatabasePages::PeekTable(std::uint32_t root, const RowSink& sink) {
     return Walk(root, Tree::Table, sink ? &sink : nullptr, false);
 }
 
-PageWalk DatabasePages::WalkIndex(std::uint32_t root) { return Walk(root, Tree::Index, nullptr, true); }
+PageWalk DatabasePages::WalkIndex(std::uint32_t root, const RowSink& sink) {
+    return Walk(root, Tree::Index, sink ? &sink : nullptr, true);
+}
 
 PageWalk DatabasePages::Walk(std::uint32_t root, Tree tree, const RowSink* sink, bool mark) {
     struct Pending {
@@ -303,11 +316,17 @@ PageWalk DatabasePages::Walk(std::uint32_t root, Tree tree, const RowSink* sink,
                     hasLow = true;
                     low = signedKey;
                 } else {
+                    // An interior cell of an index is an entry too.
                     std::uint64_t size = 0;
                     const std::size_t used = GetVarint(page + cell + 4, m_usable - cell - 4, size);
                     if (used == 0 || !ReadPayload(page, cell + 4 + used, size, true, mark, payload, chain) ||
-                        !DecodeRecord(reinterpret_cast<const unsigned char*>(payload.data()), payload.size(), nullptr))
+                        !DecodeRecord(reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
+                                      sink != nullptr ? &row.values : nullptr)) {
                         ++walk.badRecords;
+                    } else {
+                        ++walk.rows;
+                        if (sink != nullptr) HandIndexEntry(row, *sink);
+                    }
                     children.push_back({child, false, false, 0, 0});
                 }
             }
@@ -340,10 +359,13 @@ PageWalk DatabasePages::Walk(std::uint32_t root, Tree tree, const RowSink* sink,
             }
             if (!reads) {
                 ++walk.badRecords;
+                if (table && used != 0) walk.badRowids.push_back(static_cast<std::int64_t>(rowid));
                 continue;
             }
             ++walk.rows;
-            if (sink != nullptr) {
+            if (sink != nullptr && !table) {
+                HandIndexEntry(row, *sink);
+            } else if (sink != nullptr) {
                 row.rowid = static_cast<std::int64_t>(rowid);
                 (*sink)(row);
             }

@@ -46,6 +46,8 @@ struct PageWalk {
     // The key range (lower, upper] below each unreadable page whose bounds
     // the tree names; the rows there are lost.
     std::vector<std::pair<std::int64_t, std::int64_t>> lostRanges;
+    // The row ids of the table's cells whose record does not read.
+    std::vector<std::int64_t> badRowids;
     bool Damaged() const { return badRecords != 0 || badPages != 0; }
 };
 
@@ -75,8 +77,11 @@ public:
     // order, handing each record that reads to `sink` (none: the records
     // are only checked).  Pages met by an earlier walk count as damaged.
     PageWalk WalkTable(std::uint32_t root, const RowSink& sink);
-    // Walks an index b-tree, checking its pages and cells.
-    PageWalk WalkIndex(std::uint32_t root);
+    // Walks an index b-tree, checking its pages and cells; each entry that
+    // reads (interior cells too: each is an entry of its own) goes to `sink`
+    // with the row id it names (its last value) and its values.  `rows`
+    // counts the entries.
+    PageWalk WalkIndex(std::uint32_t root, const RowSink& sink = {});
     // Marks the pages of the freelist; false when the list does not read.
     bool WalkFreelist();
     // The roots of the table trees that no walk met and the freelist does

@@ -82,6 +82,25 @@ struct SchemaTable {
     std::string sql;
 };
 
+// A schema record of an index: its table and its root page.
+struct SchemaIndex {
+    std::string table;
+    std::uint32_t root = 0;
+};
+
+// Whether the record is a schema record of an index with a root page; its
+// table and root go to `index`.
+bool ReadsAsSchemaIndex(const StoredRow& row, SchemaIndex& index) {
+    const auto& v = row.values;
+    if (v.size() != 5 || v[0].kind != StoredValue::Kind::Text || v[0].bytes != "index" ||
+        v[2].kind != StoredValue::Kind::Text || v[3].kind != StoredValue::Kind::Integer || v[3].integer <= 0 ||
+        v[3].integer > 0xFFFFFFFFll)
+        return false;
+    index.table = v[2].bytes;
+    index.root = static_cast<std::uint32_t>(v[3].integer);
+    return true;
+}
+
 // Whether the record reads as a schema record; a table's goes to `table`.
 bool ReadsAsSchemaRecord(const StoredRow& row, SchemaTable* table) {
     const auto& v = row.values;
@@ -107,8 +126,9 @@ struct NewTable {
     std::map<std::size_t, sqlite3_stmt*> inserts;  // by the number of values
     std::vector<std::int64_t> rowids;              // sorted once the tree is in
     SalvagedTable report;
-    std::vector<std::pair<std::int64_t, std::int64_t>> lostRanges;
-    bool hasTree = false;  // a tree was walked into it
+    std::vector<std::int64_t> badRowids;  // cells of its tree whose record does not read
+    bool treeWhole = false;               // its tree was walked without damage
+    bool hasTree = false;                 // a tree was walked into it
 
     ~NewTable() {
         for (auto& [count, statement] : inserts) sqlite3_finalize(statement);
@@ -209,11 +229,45 @@ public:
             m_report.unplacedRows += walk.rows;
             return;
         }
+        table->treeWhole = !table->hasTree && !walk.Damaged();
         table->hasTree = true;
         if (!sorted) std::sort(table->rowids.begin(), table->rowids.end());
-        table->report.lostRecords += walk.badRecords;
         table->report.unreadablePages += walk.badPages;
-        table->lostRanges.insert(table->lostRanges.end(), walk.lostRanges.begin(), walk.lostRanges.end());
+        table->badRowids.insert(table->badRowids.end(), walk.badRowids.begin(), walk.badRowids.end());
+    }
+
+    // The census of each table from what the file still tells of it: the
+    // records of its own tree, the cells there whose record does not read,
+    // and the entries of its indexes (each names the row id of one record).
+    // Exact when the table's tree or one of its indexes reads whole; else
+    // the row ids known, a number the table had at least.
+    void TakeCensus(DatabasePages& pages, const std::vector<SchemaIndex>& indexes) {
+        for (auto& table : m_tables) {
+            // Records that read but could not be written count too.
+            const std::uint64_t unwritten = table->report.lostRecords;
+            bool exact = table->treeWhole;
+            std::uint64_t census = table->rowids.size() + unwritten;
+            std::vector<std::int64_t> known = table->rowids;
+            known.insert(known.end(), table->badRowids.begin(), table->badRowids.end());
+            for (const SchemaIndex& index : indexes) {
+                if (exact) break;
+                if (Upper(index.table) != Upper(table->name)) continue;
+                std::vector<std::int64_t> entries;
+                const PageWalk walk = pages.WalkIndex(index.root, [&](StoredRow& row) { entries.push_back(row.rowid); });
+                if (!walk.Damaged()) {
+                    exact = true;
+                    census = entries.size();
+                }
+                known.insert(known.end(), entries.begin(), entries.end());
+            }
+            if (!exact) {
+                std::sort(known.begin(), known.end());
+                known.erase(std::unique(known.begin(), known.end()), known.end());
+                census = known.size();
+            }
+            table->report.census = census;
+            table->report.censusExact = exact;
+        }
     }
 
     // The table that takes an orphan tree of this shape; null when none does.
@@ -257,14 +311,9 @@ public:
 
     void Finish() {
         for (auto& table : m_tables) {
-            for (const auto& [low, high] : table->lostRanges) {
-                const auto from = std::upper_bound(table->rowids.begin(), table->rowids.end(), low);
-                const auto to = std::upper_bound(table->rowids.begin(), table->rowids.end(), high);
-                const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-                const auto present = static_cast<std::uint64_t>(to - from);
-                if (span > present) table->report.lostRecords += span - present;
-            }
             table->report.rows = table->rowids.size();
+            table->report.lostRecords =
+                table->report.census > table->report.rows ? table->report.census - table->report.rows : 0;
             m_report.tables.push_back(table->report);
         }
     }
@@ -362,11 +411,14 @@ private:
     std::vector<std::unique_ptr<NewTable>> m_tables;
 };
 
-std::vector<SchemaTable> SchemaTablesOf(DatabasePages& pages, std::uint32_t root, PageWalk* walk) {
+std::vector<SchemaTable> SchemaTablesOf(DatabasePages& pages, std::uint32_t root, PageWalk* walk,
+                                        std::vector<SchemaIndex>& indexes) {
     std::vector<SchemaTable> tables;
     const PageWalk done = pages.WalkTable(root, [&](StoredRow& row) {
         SchemaTable table;
+        SchemaIndex index;
         if (ReadsAsSchemaRecord(row, &table)) tables.push_back(std::move(table));
+        if (ReadsAsSchemaIndex(row, index)) indexes.push_back(index);
     });
     if (walk != nullptr) *walk = done;
     return tables;
@@ -430,8 +482,9 @@ HRESULT SalvageDatabase(const std::string& source, const std::string& destinatio
             return E_FAIL;
         }
         std::vector<SchemaTable> schema;
+        std::vector<SchemaIndex> indexes;
         PageWalk schemaWalk;
-        if (pages.HeaderReads()) schema = SchemaTablesOf(pages, 1, &schemaWalk);
+        if (pages.HeaderReads()) schema = SchemaTablesOf(pages, 1, &schemaWalk, indexes);
         pages.WalkFreelist();
         auto makeAndFill = [&](const std::vector<SchemaTable>& tables) {
             for (const SchemaTable& entry : tables) {
@@ -456,7 +509,7 @@ HRESULT SalvageDatabase(const std::string& source, const std::string& destinatio
             TreeShape shape;
             pages.PeekTable(root, [&](StoredRow& row) { shape.Add(row); });
             if (shape.rows == 0 || shape.schemaRows != shape.rows) continue;
-            for (SchemaTable& table : SchemaTablesOf(pages, root, nullptr)) found.push_back(std::move(table));
+            for (SchemaTable& table : SchemaTablesOf(pages, root, nullptr, indexes)) found.push_back(std::move(table));
         }
         if (!found.empty()) {
             makeAndFill(found);
@@ -481,6 +534,7 @@ HRESULT SalvageDatabase(const std::string& source, const std::string& destinatio
             }
             salvage.Fill(table, root);
         }
+        salvage.TakeCensus(pages, indexes);
         salvage.Finish();
         if (salvage.Commit()) result = S_OK;
     }

@@ -33,10 +33,17 @@ struct SalvageHint {
     std::vector<Column> columns;
 };
 
+// What became of one table.  Its census is taken from what the file still
+// tells of it: exact when its own tree or one of its indexes reads whole,
+// else the records known by their row ids (in its tree, with the cells
+// whose record does not read, and in its indexes), a number it had at
+// least.
 struct SalvagedTable {
     std::string name;                 // UTF-8
     std::uint64_t rows = 0;           // records written into the new file
-    std::uint64_t lostRecords = 0;    // records that did not read, and the row ids missing below unreadable pages
+    std::uint64_t census = 0;         // records the damaged file had
+    bool censusExact = true;          // else `census` is a lower bound
+    std::uint64_t lostRecords = 0;    // census - rows (a lower bound where the census is one)
     std::uint32_t unreadablePages = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "Platform/kernel/Error.h"
 
 #include <cerrno>
+#include <cstring>
+
+#include "Platform/text/Cp1252.h"
 
 namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
@@ -45,5 +48,11 @@ DWORD Win32ErrorFromErrno(int err) {
 }
 
 void SetLastErrorFromErrno(int err) { SetLastError(Win32ErrorFromErrno(err)); }
+
+std::string ErrnoReason(int err) {
+    char buffer[256] = {};
+    // The GNU strerror_r answers its text, which may not be the buffer.
+    return Utf8ToCp1252(strerror_r(err, buffer, sizeof buffer));
+}
 
 }  // namespace platform

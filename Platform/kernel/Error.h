@@ -2,6 +2,8 @@
 // The Win32 last-error value and the error numbers that the platform layer
 // reports.  The numbers are those of Windows, so that code comparing them or
 // writing them to a log sees what it expects.
+#include <string>
+
 #include "Platform/win32/WinTypes.h"
 
 #define ERROR_SUCCESS 0
@@ -74,5 +76,9 @@ DWORD Win32ErrorFromErrno(int err);
 
 // SetLastError(Win32ErrorFromErrno(err)).
 void SetLastErrorFromErrno(int err);
+
+// The system's reason for an errno value in words, Windows-1252
+// ("Input/output error", "No space left on device").
+std::string ErrnoReason(int err);
 
 }  // namespace platform

@@ -25,6 +25,7 @@
 #include "Tools/Ordavest/protocol/ReadAheadBlock.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
+#include "Tools/Ordavest/restartfile/RepairStatus.h"
 
 namespace ordavest::client {
 namespace {
@@ -385,10 +386,26 @@ public:
     HRESULT STDMETHODCALLTYPE IsADO21Installed() override { return Plain(Slot::IsADO21Installed); }
     HRESULT STDMETHODCALLTYPE WaitForMutex() override { return Plain(Slot::WaitForMutex); }
     HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR name) override { return Plain(Slot::CompactDatabase, {TextIn(name)}); }
-    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(Slot::GetErrorText, {}, pbstr); }
+    // The server ends with every repair run, so the text of a repair is
+    // read from the repaired database's restart file once the server is
+    // gone.
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override {
+        const HRESULT hr = WithText(Slot::GetErrorText, {}, pbstr);
+        if (SUCCEEDED(hr) || pbstr == nullptr || repaired_.empty()) return hr;
+        const std::string text = ReadRepairResultText(repaired_.c_str());
+        if (text.empty()) return hr;
+        *pbstr = platform::com::BstrFromCp1252(text);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(Slot::AddInstance); }
     HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(Slot::ReleaseInstance, pProcessId); }
-    HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR name) override { return Plain(Slot::RepairDatabase, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR name) override {
+        repaired_ = platform::com::Cp1252FromBstr(name);
+        return Plain(Slot::RepairDatabase, {TextIn(name)});
+    }
+
+private:
+    std::string repaired_;  // the database of the last repair asked for
 };
 
 class DatabaseProxy final : public Proxy<IADODatabase, protocol::kDatabase> {

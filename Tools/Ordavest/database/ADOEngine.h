@@ -107,6 +107,9 @@ private:
     TraceLog m_log{1};
 
     // ---- The repair run's state (RepairRun.cpp and the files beside it) ----
+    // The phases of one run, in order (RepairDatabase keeps a failed run's
+    // text for the caller).
+    HRESULT RepairRunPhases(const WyString& database);
     // The run's phases; each answers false when it ended the run, with the
     // run's result in run.hr.
     bool RepairCopies(RepairRunState& run);

@@ -1,5 +1,7 @@
 #include "Tools/Ordavest/maintenance/CompactionBackend.h"
 
+#include "Platform/com/Bstr.h"
+#include "Platform/com/ErrorInfo.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/maintenance/BackupBackend.h"
 #include "Tools/Ordavest/maintenance/VacuumIntoBackend.h"
@@ -16,6 +18,18 @@ constexpr std::size_t kMaxRecords = 8;
 constexpr std::size_t kRecordMessage = 99;
 
 }  // namespace
+
+std::string TakeLayerErrorDescription() {
+    IErrorInfo* info = nullptr;
+    std::string text;
+    if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+        BSTR description = nullptr;
+        if (info->GetDescription(&description) == S_OK) text = platform::com::Cp1252FromBstr(description);
+        SysFreeString(description);
+        info->Release();
+    }
+    return text;
+}
 
 void WriteInstallerRecords(const std::vector<CompactionRecord>& records) {
     for (std::size_t i = 0; i < records.size() && i < kMaxRecords; ++i) {

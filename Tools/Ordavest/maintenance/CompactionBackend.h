@@ -19,6 +19,10 @@ struct CompactionRecord {
     std::string message;
 };
 
+// The description of the last failure that the database layer left for the
+// thread (Windows-1252; empty when none), taken and so cleared.
+std::string TakeLayerErrorDescription();
+
 // Writes the records as the installer's error records are traced, "Rec: %d:
 // %d, %x (%s)", the first eight only, each message cut to 99 characters.
 // Each line is guarded on its own.

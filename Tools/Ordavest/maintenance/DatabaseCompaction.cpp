@@ -19,19 +19,6 @@ namespace {
 
 namespace ado = platform::ado;
 
-// The description the layer left for the thread, if any.
-std::string TakeCompactionErrorDescription() {
-    IErrorInfo* info = nullptr;
-    std::string text;
-    if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
-        BSTR description = nullptr;
-        if (info->GetDescription(&description) == S_OK) text = platform::com::Cp1252FromBstr(description);
-        SysFreeString(description);
-        info->Release();
-    }
-    return text;
-}
-
 // The system's text of a Windows error ("" for none).
 std::string SystemText(unsigned long error) {
     if (error == 0) return "";
@@ -70,7 +57,7 @@ void DatabaseCompaction::RemoveCopy() {
 HRESULT DatabaseCompaction::CheckCopy(WyString& finding) {
     Before(CompactionStep::CheckCopy);
     const HRESULT hr = ado::CheckCompactedCopy(NativeDatabasePath(m_destination), NativeDatabasePath(m_source));
-    finding = FAILED(hr) ? TakeCompactionErrorDescription().c_str() : "";
+    finding = FAILED(hr) ? TakeLayerErrorDescription().c_str() : "";
     // A copy that failed its check never takes the name: it goes now.
     if (FAILED(hr)) RemoveCopy();
     return hr;
@@ -90,7 +77,7 @@ HRESULT DatabaseCompaction::RestoreInterruptedSwap(const WyString& database, WyS
                        databaseText, safeText);
         return E_FAIL;
     }
-    std::string reason = FAILED(locked) ? TakeCompactionErrorDescription() : "";
+    std::string reason = FAILED(locked) ? TakeLayerErrorDescription() : "";
     if (SUCCEEDED(locked)) {
         if (DatabaseFileExists(database) || !DatabaseFileExists(safeName)) return S_OK;
         const int error = platform::RenameFileNoReplace(NativeDatabasePath(safeName), NativeDatabasePath(database));
@@ -100,8 +87,7 @@ HRESULT DatabaseCompaction::RestoreInterruptedSwap(const WyString& database, WyS
                      safeText);
             return S_OK;
         }
-        reason = SystemText(platform::Win32ErrorFromErrno(error));
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+        reason = platform::ErrnoReason(error);
     }
     message.Format("The database '%s' is missing, its content is kept as '%s' and could not be put back: %s",
                    databaseText, safeText, reason.c_str());
@@ -117,7 +103,7 @@ bool DatabaseCompaction::FirstAttempt() {
     Before(CompactionStep::Copy);
     const HRESULT locked = Lock();
     if (FAILED(locked)) {
-        records.push_back({static_cast<long>(locked), TakeCompactionErrorDescription()});
+        records.push_back({static_cast<long>(locked), TakeLayerErrorDescription()});
     } else {
         try {
             copied = SUCCEEDED(m_first.Compact(m_source, m_destination, records));
@@ -166,6 +152,7 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
     bool threw = false;
     Before(CompactionStep::Copy);
     HRESULT hr = Lock();
+    std::string description;
     if (SUCCEEDED(hr)) {
         std::vector<CompactionRecord> records;
         try {
@@ -176,16 +163,14 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
         } catch (...) {
             threw = true;
         }
-        // The layer's own description of a failure, for the log.
-        if (FAILED(hr) && !threw) {
-            const std::string description = TakeCompactionErrorDescription();
-            if (!description.empty()) WY_TRACE(1, "%s", description.c_str());
-        }
         if (threw) {
             m_errorText.Format("IJetCompact::Compact threw an exception (source=%s, dest=%s)", source, destination);
             hr = E_FAIL;
         }
     }
+    // The layer's own description of a failure (the step, the file and the
+    // reason), which follows the attempt's text.
+    if (FAILED(hr) && !threw) description = TakeLayerErrorDescription();
     if (SUCCEEDED(hr)) {
         WyString finding;
         if (FAILED(CheckCopy(finding))) {
@@ -225,6 +210,11 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
                 retryOffered = true;
                 break;
         }
+        if (!description.empty()) {
+            m_errorText += ": ";
+            m_errorText += description.c_str();
+            m_reasonGiven = true;
+        }
     }
     WY_TRACE(1, "%s", static_cast<const char*>(m_errorText));
     LogDatabaseFolder(m_source);
@@ -242,7 +232,15 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
         const int injected = Before(which);
         return injected != 0 ? injected : error;
     };
-    auto fail = [this](int error) { m_failingError = platform::Win32ErrorFromErrno(error); };
+    // The failing step and its file, for the reason that ends the text.
+    auto fail = [this](int error, const std::string& what) {
+        m_failingError = platform::Win32ErrorFromErrno(error);
+        m_failingErrno = error;
+        m_failingStep = what;
+    };
+    const std::string quotedSource = std::string("'") + source + "'";
+    const std::string quotedCopy = std::string("'") + destination + "'";
+    const std::string quotedSafe = std::string("'") + static_cast<const char*>(safeName) + "'";
     auto notRenamed = [&] {
         message.Format("Sorry, could not rename '%s' to '%s',\nso no compacting was done because of system error:\n",
                        source, static_cast<const char*>(safeName));
@@ -269,22 +267,24 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
     if (error == 0) error = platform::LinkFile(database, safe);
     const bool linked = error == 0;
     if (!linked && error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK) {
-        fail(error);
+        fail(error, "linking " + quotedSource + " to " + quotedSafe);
         return notRenamed();
     }
 
     // The copy's content is on the disk before it takes the name, and
     // before the database gives its name up.
     error = step(CompactionStep::SyncCopy, 0);
+    const char* syncStep = "syncing ";
     if (error == 0) {
         platform::File file;
         platform::FileOpenOptions options;
         options.access = platform::FileAccess::ReadWrite;
         error = file.Open(copy, options);
+        if (error != 0) syncStep = "opening ";
         if (error == 0) error = file.Sync();
     }
     if (error != 0) {
-        fail(error);
+        fail(error, syncStep + quotedCopy);
         if (linked) platform::RemoveFile(safe);
         return restored();
     }
@@ -297,7 +297,7 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
         error = step(CompactionStep::RenameSafe, 0);
         if (error == 0) error = platform::RenameFileNoReplace(database, safe);
         if (error != 0) {
-            fail(error);
+            fail(error, "renaming " + quotedSource + " to " + quotedSafe);
             return notRenamed();
         }
     }
@@ -305,7 +305,7 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
     if (error == 0)
         error = linked ? platform::RenameFile(copy, database) : platform::RenameFileNoReplace(copy, database);
     if (error != 0) {
-        fail(error);
+        fail(error, "renaming " + quotedCopy + " to " + quotedSource);
         if (linked) {
             platform::RemoveFile(safe);
             return restored();
@@ -331,7 +331,13 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
     m_destination = source + "-comp.mdb";
     m_errorText = "";
     m_failingError = 0;
+    m_failingErrno = 0;
+    m_failingStep.clear();
+    m_reasonGiven = false;
     m_lockPath = NativeDatabasePath(source + ".sem");
+    // A lock file this call makes is its own to remove when it fails.
+    platform::FileStatus lockStatus;
+    const bool lockFileExisted = platform::LinkStatus(m_lockPath, lockStatus) == 0;
     const char* sourceText = m_source;
     WY_TRACE(1, "########### CADOEngine::Compacting database %s ###########", sourceText);
     LogDatabaseFolder(m_source);
@@ -349,6 +355,7 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
     HRESULT hr = E_FAIL;
     while (FAILED(hr)) {
         m_failingError = 0;
+        m_reasonGiven = false;
         if (FirstAttempt()) {
             hr = S_OK;
             break;
@@ -385,9 +392,19 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
         WY_TRACE(1, "Compacting database %s with success! now renaming files...", sourceText);
         hr = Swap(message);
     }
+    if (FAILED(hr) && !lockFileExisted) platform::RemoveFile(m_lockPath);
     m_lock.Release();
     if (FAILED(hr)) {
-        lastError = JoinedErrorText(static_cast<const char*>(message), SystemText(m_failingError)).c_str();
+        // The reason: the failing step on its file in the system's words, or
+        // the Windows error's text where no step is known; none when the
+        // attempt's text gave it already.
+        std::string reason;
+        if (m_failingErrno != 0) {
+            reason = m_failingStep + ": " + platform::ErrnoReason(m_failingErrno);
+        } else if (!m_reasonGiven) {
+            reason = SystemText(m_failingError);
+        }
+        lastError = JoinedErrorText(static_cast<const char*>(message), reason).c_str();
         return E_FAIL;
     }
     return S_OK;

@@ -65,5 +65,11 @@ private:
     // The Windows error of the failing step, whose text ends the last error
     // text (0: none known).
     unsigned long m_failingError = 0;
+    // The errno value of a failing step on a file, and the step with its
+    // file ("renaming '<copy>' to '<db>'"), for the reason in words.
+    int m_failingErrno = 0;
+    std::string m_failingStep;
+    // The attempt's text ends with the layer's reason already.
+    bool m_reasonGiven = false;
     platform::ado::DatabaseCompactionLock m_lock;
 };

@@ -13,7 +13,8 @@
 struct RepairedTable {
     WyString name;
     long long records = 0;      // records the repaired file holds
-    long long lost = 0;         // records that did not read, and those estimated on unreadable pages
+    long long census = 0;       // records the damaged file had (-1: the backend cannot tell)
+    bool censusExact = true;    // else `census` is only what the file had at least
     int unreadablePages = 0;
 };
 

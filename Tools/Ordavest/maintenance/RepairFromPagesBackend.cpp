@@ -65,7 +65,8 @@ bool RepairFromPagesBackend::RepairInPlace(const WyString& path, std::vector<Com
     repaired.tables.clear();
     for (const ado::SalvagedTable& table : report.tables) {
         repaired.tables.push_back({platform::Utf8ToCp1252(table.name).c_str(), static_cast<long long>(table.rows),
-                                   static_cast<long long>(table.lostRecords), static_cast<int>(table.unreadablePages)});
+                                   static_cast<long long>(table.census), table.censusExact,
+                                   static_cast<int>(table.unreadablePages)});
     }
     repaired.unplaced = static_cast<long long>(report.unplacedRows);
     return true;

@@ -76,12 +76,16 @@ bool SameName(const char* a, const char* b) {
 
 // The run's totals over the whole target (whatever earlier runs copied):
 // per table of the list, the records the target holds and those lost (the
-// source's records the target lacks, and those the in-place repair could
-// not read), the tables the database lacks, and the records the repair
-// left out with the tables the list does not name.
+// table's census in the damaged database less what the target holds), the
+// tables the database lacks, and the records the repair left out with the
+// tables the list does not name.  Where the damaged file no longer tells
+// how many records a table had (its pages cut off or unreadable, with no
+// index that reads whole), the census is the records it is known to have
+// had, and the loss is said to be at least the difference.
 struct RepairTotals {
     long long recovered = 0;
     long long lost = 0;
+    bool lostIsLowerBound = false;
     std::string text;
 };
 
@@ -90,32 +94,41 @@ RepairTotals SumUpRepair(const RepairRunState& run, const TableStructureList& ta
     std::string perTable, missing;
     long long unreadablePages = 0;
     std::size_t nTable = 0;
-    char line[160];
+    char line[200];
     for (const TableStructure& table : tables) {
         ++nTable;
         const char* name = table.m_strName;
-        const long long source = nTable < run.census.size() ? run.census[nTable] : -1;
-        if (source < 0) {
-            missing += missing.empty() ? "" : ", ";
-            missing += name;
-            continue;
-        }
-        perTable += perTable.empty() ? "" : "; ";
-        perTable += name;
         const RepairedTable* repaired = nullptr;
         for (const RepairedTable& entry : run.repaired.tables) {
             if (run.bRepairedInPlace && SameName(entry.name, name)) repaired = &entry;
         }
-        const long long recovered = target != nullptr ? target->CountRecords(name) : 0;
-        const long long lost = (source > recovered ? source - recovered : 0) + (repaired ? repaired->lost : 0);
-        // A table whose read a damaged page ended counts as one more.
+        // The census: the damaged file's, where the copy was rebuilt from
+        // its pages; else the count of the source copy.
+        long long census = nTable < run.census.size() ? run.census[nTable] : -1;
+        bool exact = true;
+        if (repaired != nullptr && repaired->census >= 0) {
+            census = repaired->census;
+            exact = repaired->censusExact;
+        }
+        if (census < 0) {
+            missing += missing.empty() ? "" : ", ";
+            missing += name;
+            continue;
+        }
+        // A table whose read a damaged page ended: the records before it.
         bool cutShort = false;
         for (const int cut : run.tablesCutShort) cutShort = cutShort || cut == static_cast<int>(nTable);
+        exact = exact && !cutShort;
+        perTable += perTable.empty() ? "" : "; ";
+        perTable += name;
+        const long long recovered = target != nullptr ? target->CountRecords(name) : 0;
+        const long long lost = census > recovered ? census - recovered : 0;
         const int pages = (repaired ? repaired->unreadablePages : 0) + (cutShort ? 1 : 0);
-        std::snprintf(line, sizeof line, ": %lld recovered", recovered);
+        std::snprintf(line, sizeof line, exact ? ": %lld recovered, %lld lost" : ": %lld recovered, at least %lld lost",
+                      recovered, lost);
         perTable += line;
-        if (lost > 0 || pages > 0) {
-            std::snprintf(line, sizeof line, pages > 0 ? ", at least %lld lost" : ", %lld lost", lost);
+        if (!exact) {
+            std::snprintf(line, sizeof line, " (its records cannot all be counted: it had at least %lld)", census);
             perTable += line;
         }
         if (pages > 0) {
@@ -124,6 +137,7 @@ RepairTotals SumUpRepair(const RepairRunState& run, const TableStructureList& ta
         }
         totals.recovered += recovered;
         totals.lost += lost;
+        totals.lostIsLowerBound = totals.lostIsLowerBound || !exact;
         unreadablePages += pages;
     }
     long long unlisted = 0;
@@ -132,10 +146,8 @@ RepairTotals SumUpRepair(const RepairRunState& run, const TableStructureList& ta
         for (const TableStructure& table : tables) listed = listed || SameName(entry.name, table.m_strName);
         if (run.bRepairedInPlace && !listed) unlisted += entry.records;
     }
-    // The records of an unreadable page are known only where the row ids
-    // around it tell their number: with such pages the loss is a least one.
-    std::snprintf(line, sizeof line, unreadablePages > 0 ? ": %lld records recovered, at least %lld lost"
-                                                         : ": %lld records recovered, %lld lost",
+    std::snprintf(line, sizeof line, totals.lostIsLowerBound ? ": %lld records recovered, at least %lld lost"
+                                                             : ": %lld records recovered, %lld lost",
                   totals.recovered, totals.lost);
     totals.text = std::string("Repair of ") + static_cast<const char*>(run.strDatabase) + " into " +
                   static_cast<const char*>(run.strNewDatabase) + line;
@@ -207,7 +219,7 @@ HRESULT CADOEngine::RepairRebuild(RepairRunState& run) {
     RepairHookAt(RepairStep::PointWritten);
     // What the caller learns: the totals, as the error text and behind
     // the restart file's values (the server ends after this call).
-    WriteRepairTotals(run.strDatabase, totals.recovered, totals.lost);
+    WriteRepairTotals(run.strDatabase, totals.recovered, totals.lost, totals.lostIsLowerBound, totals.text.c_str());
     m_error.SetText(totals.text.c_str());
     REPAIR_TRACE(m_log, "%s", totals.text.c_str());
     REPAIR_TRACE(m_log, "Database recovery successfull.");

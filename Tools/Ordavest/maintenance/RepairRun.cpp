@@ -14,6 +14,7 @@
 #include "Platform/fs/NativeFile.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/TreeRemoval.h"
+#include "Platform/kernel/Error.h"
 #include "Platform/text/Cp1252.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
@@ -48,19 +49,39 @@ std::string NewCopyNumber() {
 // Copies the damaged database with its log ("-wal": committed records may
 // sit there; "-shm" is never copied) while no database object of any
 // process holds it, so nothing writes or checkpoints it meanwhile.  A
-// failed copy leaves no file behind.
-bool CopyDatabaseFile(const WyString& database, const WyString& copy) {
-    if (RepairHookAt(RepairStep::CopyDatabase) != 0) return false;
+// failed copy leaves no file behind (nor a lock file it made), and `why`
+// names the failing step, its file and the reason.
+bool CopyDatabaseFile(const WyString& database, const WyString& copy, std::string& why) {
+    const std::string lockPath = NativeDatabasePath(database + ".sem");
+    auto failed = [&](const std::string& what, const std::string& name, int error) {
+        why = what + " '" + name + "': " + platform::ErrnoReason(error);
+        return false;
+    };
+    if (const int injected = RepairHookAt(RepairStep::CopyDatabase); injected != 0)
+        return failed("copying", static_cast<const char*>(database), injected);
+    platform::FileStatus status;
+    if (const int error = platform::LinkStatus(NativeDatabasePath(database), status); error != 0)
+        return failed("reading", static_cast<const char*>(database), error);
+    const bool lockFileExisted = platform::LinkStatus(lockPath, status) == 0;
     platform::ado::DatabaseCompactionLock lock;
-    if (FAILED(lock.TryAcquire(NativeDatabasePath(database + ".sem")))) return false;
+    if (FAILED(lock.TryAcquire(lockPath))) {
+        why = TakeLayerErrorDescription();
+        return false;
+    }
     platform::FileCopyOptions options;
     options.noFollow = true;
-    if (platform::CopyFileTo(NativeDatabasePath(database), NativeDatabasePath(copy), options) != 0) return false;
+    int error = platform::CopyFileTo(NativeDatabasePath(database), NativeDatabasePath(copy), options);
+    if (error != 0) {
+        if (!lockFileExisted) platform::RemoveFile(lockPath);
+        return failed("copying " + std::string("'") + static_cast<const char*>(database) + "' to",
+                      static_cast<const char*>(copy), error);
+    }
     const WyString log = database + "-wal";
     if (DatabaseFileExists(log) &&
-        platform::CopyFileTo(NativeDatabasePath(log), NativeDatabasePath(copy + "-wal"), options) != 0) {
+        (error = platform::CopyFileTo(NativeDatabasePath(log), NativeDatabasePath(copy + "-wal"), options)) != 0) {
         platform::RemoveFile(NativeDatabasePath(copy));
-        return false;
+        return failed("copying " + std::string("'") + static_cast<const char*>(log) + "' to",
+                      static_cast<const char*>(copy + "-wal"), error);
     }
     return true;
 }
@@ -136,6 +157,17 @@ HRESULT CADOEngine::RepairDatabase(BSTR bstrDatabasename) {
         return E_FAIL;
     }
     RunningFlag running;
+    const HRESULT hr = RepairRunPhases(database);
+    // The server ends with every run: a failed run's text waits for the
+    // caller beside its restart point (a run stopped before it marked a
+    // repair pending leaves the restart file as it was).
+    platform::FileStatus status;
+    if (FAILED(hr) && platform::LinkStatus(NativeDatabasePath(database + ".status"), status) == 0)
+        WriteRepairResultText(database, m_error.GetText());
+    return hr;
+}
+
+HRESULT CADOEngine::RepairRunPhases(const WyString& database) {
     RepairRunState run;
     m_error.SetText("");
     try {
@@ -182,8 +214,12 @@ HRESULT CADOEngine::RepairDatabase(BSTR bstrDatabasename) {
 }
 
 bool CADOEngine::RepairCopies(RepairRunState& run) {
-    if (!CopyDatabaseFile(run.strDatabase, run.strOldCopy)) {
-        run.hr = ExitProperly("Couldn't copy %s to %s!", run.strDatabase, run.strOldCopy);
+    std::string why;
+    if (!CopyDatabaseFile(run.strDatabase, run.strOldCopy, why)) {
+        WyString text;
+        text.Format("Couldn't copy %s to %s! %s", static_cast<const char*>(run.strDatabase),
+                    static_cast<const char*>(run.strOldCopy), why.c_str());
+        run.hr = ExitProperly("%s", text);
         return false;
     }
     REPAIR_TRACE(m_log, "Copied %s to %s", static_cast<const char*>(run.strDatabase),
@@ -249,7 +285,11 @@ bool CADOEngine::RepairOpenSource(RepairRunState& run) {
     if (m_ipOldDatabase != nullptr) m_ipOldDatabase->Release();
     m_ipOldDatabase = last;
     if (SUCCEEDED(run.hr)) return true;
-    run.hr = ExitProperly("%s: Open Source Database %s failed!", run.Kind(), run.strOldCopy);
+    // The in-place repair's reason (the file and what was wrong with it).
+    WyString text;
+    text.Format("%s: Open Source Database %s failed!%s%s", run.Kind(), static_cast<const char*>(run.strOldCopy),
+                run.sourceProblem.empty() ? "" : " ", run.sourceProblem.c_str());
+    run.hr = ExitProperly("%s", text);
     return false;
 }
 
@@ -265,6 +305,7 @@ void CADOEngine::RepairStepOverOdbc(RepairRunState& run) {
     }
     if (!repaired) {
         WriteInstallerRecords(records);
+        if (!records.empty()) run.sourceProblem = records.front().message;
     } else {
         run.bRepairedInPlace = true;
         REPAIR_TRACE(m_log, "%s rebuilt from its pages", static_cast<const char*>(run.strOldCopy));

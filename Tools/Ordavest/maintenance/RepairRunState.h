@@ -5,6 +5,7 @@
 // what the in-place repair made of the copy, the census per table and the
 // tables a damaged page cut short (for the run's totals).
 // One object per RepairDatabase call, on the server's thread.
+#include <string>
 #include <vector>
 
 #include "Platform/com/Bstr.h"
@@ -36,6 +37,8 @@ struct RepairRunState {
     // The in-place repair of the copy, when it ran and succeeded.
     bool bRepairedInPlace = false;
     RepairedFile repaired;
+    // Why the in-place repair could not rebuild the copy (its first record).
+    std::string sourceProblem;
     // The records of each table of the list in the source, by table number
     // from 1 (-1: not in the source), as the census counted them.
     std::vector<long long> census;

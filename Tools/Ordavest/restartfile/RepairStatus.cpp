@@ -12,6 +12,8 @@ namespace {
 // A file of four numbers is a few dozen bytes; a longer one is read only so
 // far.
 constexpr std::size_t kMaxRead = 4096;
+// The run's text behind the values is kept to this many bytes.
+constexpr std::size_t kMaxResultText = 65536;
 
 std::string StatusFile(const char* path) { return platform::NativePath(std::string(path) + ".status"); }
 
@@ -131,26 +133,68 @@ int GetRepairQuantaCount(const char* path) {
     return count;
 }
 
-void WriteRepairTotals(const char* path, long long recovered, long long lost) {
-    if (path == nullptr) return;
+namespace {
+
+// The stored four values, then `middle`, then the run's text on a line of
+// its own (cut to kMaxResultText).
+void WriteWithResult(const char* path, const std::string& middle, const char* result) {
     int table = 0, record = 0, reserved = 0, count = -1;
     ReadRepairStatus(path, &table, &record, &reserved, &count);
-    char text[128];
-    const int length = std::snprintf(text, sizeof text, "%d %d %d %d %lld %lld ", table, record, reserved, count,
-                                     recovered, lost);
-    platform::ReplaceFileContents(StatusFile(path), std::string_view(text, static_cast<std::size_t>(length)), 0600);
+    char values[64];
+    const int length = std::snprintf(values, sizeof values, "%d %d %d %d ", table, record, reserved, count);
+    std::string text(values, static_cast<std::size_t>(length));
+    text += middle;
+    text += '\n';
+    const std::string_view body = result != nullptr ? result : "";
+    text += body.substr(0, kMaxResultText);
+    platform::ReplaceFileContents(StatusFile(path), text, 0600);
 }
 
-bool ReadRepairTotals(const char* path, long long* recovered, long long* lost) {
+}  // namespace
+
+void WriteRepairTotals(const char* path, long long recovered, long long lost, bool lostIsLowerBound,
+                       const char* result) {
+    if (path == nullptr) return;
+    char totals[96];
+    const int length = std::snprintf(totals, sizeof totals, "%lld %lld %d ", recovered, lost, lostIsLowerBound ? 1 : 0);
+    WriteWithResult(path, std::string(totals, static_cast<std::size_t>(length)), result);
+}
+
+void WriteRepairResultText(const char* path, const char* result) {
+    if (path == nullptr) return;
+    WriteWithResult(path, "", result);
+}
+
+bool ReadRepairTotals(const char* path, long long* recovered, long long* lost, bool* lostIsLowerBound) {
     long long values[2] = {-1, -1};
     const std::string text = ReadStatusText(path);
+    // The totals stand on the first line, before the run's text.
+    const std::string line = text.substr(0, text.find('\n'));
     std::size_t at = 0;
     int passed = 0;
     bool read = true;
-    for (int i = 0; i < 4 && read; ++i) read = ReadNumber(text, at, passed);
-    for (long long& value : values) read = read && ReadNumber(text, at, value, 0, LLONG_MAX);
+    for (int i = 0; i < 4 && read; ++i) read = ReadNumber(line, at, passed);
+    for (long long& value : values) read = read && ReadNumber(line, at, value, 0, LLONG_MAX);
     if (!read) values[0] = values[1] = -1;
+    long long bound = 0;
+    const bool lowerBound = read && ReadNumber(line, at, bound, 0, 1) && bound == 1;
     if (recovered != nullptr) *recovered = values[0];
     if (lost != nullptr) *lost = values[1];
+    if (lostIsLowerBound != nullptr) *lostIsLowerBound = lowerBound;
     return read;
+}
+
+std::string ReadRepairResultText(const char* path) {
+    platform::File file;
+    if (path == nullptr || file.Open(StatusFile(path), {}) != 0) return {};
+    std::string text(kMaxRead + kMaxResultText, '\0');
+    std::size_t done = 0;
+    if (file.Read(text.data(), text.size(), done) != 0) done = 0;
+    text.resize(done);
+    const std::size_t line = text.find('\n');
+    if (line == std::string::npos) return {};
+    text.erase(0, line + 1);
+    // A restart point written in place over a longer file leaves blanks.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
 }

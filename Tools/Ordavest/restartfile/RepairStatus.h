@@ -15,11 +15,16 @@
 // locked: callers of one database serialise their calls (the server runs
 // them all on its one thread).
 //
-// After a successful repair the file also holds, behind the four values,
-// the repair's totals: the records recovered into the target and those
-// lost, as two more numbers that readers of the four values pass over; the
-// next write of the four values drops them.
+// At the end of a run the file also holds, behind the four values, what the
+// run's caller is told: after a success the totals (the records recovered
+// into the target, those lost, and 1 when that loss is only a lower bound,
+// else 0), and on a line of its own the run's result text (its totals per
+// table, or why it failed).  Readers of the four values pass over them; the
+// next write of the four values drops them.  The caller reads them there
+// because the server ends with every repair run.
 //
+#include <string>
+
 // `path` is the database's path as the system names it (Windows-1252, '\'
 // or '/'); the restart file lies beside it.
 
@@ -53,9 +58,18 @@ void IncrementRepairQuantaCount(const char* path);
 // The stored quanta count, -1 when there is none.
 int GetRepairQuantaCount(const char* path);
 
-// Rewrites the file with the stored four values followed by the totals.
-void WriteRepairTotals(const char* path, long long recovered, long long lost);
+// Rewrites the file with the stored four values followed by the totals and
+// the result text (at most 64 KiB of it).
+void WriteRepairTotals(const char* path, long long recovered, long long lost, bool lostIsLowerBound,
+                       const char* result);
+
+// Rewrites the file with the stored four values followed by the result text
+// of a run that ended early (no totals).
+void WriteRepairResultText(const char* path, const char* result);
 
 // The totals behind the four values; false (both -1) when the file holds
 // none.
-bool ReadRepairTotals(const char* path, long long* recovered, long long* lost);
+bool ReadRepairTotals(const char* path, long long* recovered, long long* lost, bool* lostIsLowerBound = nullptr);
+
+// The result text of the last run that ended; empty when there is none.
+std::string ReadRepairResultText(const char* path);

@@ -220,4 +220,43 @@ TEST_F(RepairKillTest, KilledAtDelaysFromFixedSeeds) {
     }
 }
 
+// The server ends with every run, yet its caller still reads what the run
+// had to say: the totals after a success, the reason after a failure.
+TEST_F(RepairKillTest, TheCallerReadsTheRunsTextAfterTheServerHasEnded) {
+    MakeSource(40);
+    // One run; `hold` first opens the database in the same server, so that
+    // the run cannot copy it.
+    auto runAndRead = [&](bool hold, std::string& text) {
+        RepairClient client;
+        EXPECT_EQ(client.created, S_OK);
+        if (client.created != S_OK) return client.created;
+        const int32_t pid = ordavesttest::ServerPidOf(client.engine);
+        IADODatabase* held = nullptr;
+        if (hold) {
+            EXPECT_EQ(client.engine->OpenDatabase(Text(path_), &held), S_OK);
+        }
+        const HRESULT hr = client.engine->RepairDatabase(Text(path_));
+        EXPECT_TRUE(pid <= 0 || Gone(pid)) << "the server outlived its repair run";
+        BSTR answer = nullptr;
+        EXPECT_EQ(client.engine->GetErrorText(&answer), S_OK);
+        text = platform::com::Cp1252FromBstr(answer);
+        SysFreeString(answer);
+        if (held != nullptr) held->Release();
+        return hr;
+    };
+    std::string text;
+    ASSERT_EQ(runAndRead(false, text), S_OK);
+    EXPECT_EQ(text.rfind("Repair of " + path_ + " into " + path_ + ".new: 340 records recovered, 0 lost. ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("Alpha: 300 recovered, 0 lost; Beta: 0 recovered, 0 lost; Gamma: 40 recovered, 0 lost"),
+              std::string::npos)
+        << text;
+
+    EXPECT_EQ(runAndRead(true, text), E_FAIL);
+    EXPECT_EQ(text.rfind("Ordavest:RepairDatabase Error: Couldn't copy " + path_ + " to " + path_ + ".old", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("! The lock file '" + path_ + ".sem' is held: the database is open."), std::string::npos)
+        << text;
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -263,9 +265,10 @@ TEST_F(CompactionTest, AHeldDatabaseOffersRetryAndCancelKeepsItWhole) {
     EXPECT_EQ(shown[0].type & MB_TYPEMASK, MB_RETRYCANCEL);
     EXPECT_EQ(platform::MessageBoxDefaultButton(shown[0].type), IDCANCEL);
     EXPECT_EQ(shown[0].caption, "Database Compact Failed");
-    EXPECT_EQ(shown[0].text, "IJetCompact::Compact returned DB_E_OBJECTOPEN - database cannot be opened exclusively");
-    // The system's text follows the box's after ": ".
-    EXPECT_EQ(ErrorText().rfind(shown[0].text + ": ", 0), 0u) << ErrorText();
+    // The box and the error text name the lock file that is held.
+    EXPECT_EQ(shown[0].text, "IJetCompact::Compact returned DB_E_OBJECTOPEN - database cannot be opened exclusively: "
+                             "The lock file '" + path_ + ".sem' is held: the database is open.");
+    EXPECT_EQ(ErrorText(), shown[0].text);
     EXPECT_NE(Log().find("Compacting database " + path_ + " failed finally!"), std::string::npos);
     EXPECT_NE(Log().find("List of all loaded modules:"), std::string::npos);
     held->Release();
@@ -481,11 +484,116 @@ TEST_F(CompactionTest, AReadOnlyFileSystemAnswersPermissionDenied) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace can be made here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(output.rfind("IJetCompact::Compact returned DB_SEC_E_PERMISSIONDENIED - user does not have sufficient "
-                           "rights to compress the database: Access is denied.",
+                           "rights to compress the database: Could not open the lock file '" +
+                               database + ".sem': Read-only file system",
                            0),
               0u)
         << output;
     EXPECT_EQ(ReadFile(database), before);
+}
+
+// Fails steps of the swap, each with its own errno value.
+class FailSteps : public CompactionHooks {
+public:
+    explicit FailSteps(std::map<CompactionStep, int> errors) : errors_(std::move(errors)) {}
+    int Before(CompactionStep step) override {
+        const auto found = errors_.find(step);
+        return found != errors_.end() ? found->second : 0;
+    }
+
+private:
+    std::map<CompactionStep, int> errors_;
+};
+
+// The files beside the database whose names begin with its own.
+std::vector<std::string> FilesBeside(const std::string& database) {
+    const std::filesystem::path path(database);
+    const std::string stem = path.filename().string();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(stem, 0) == 0) names.push_back(name.substr(stem.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every failure's last error text says what was done, on which file, and
+// why in the system's words; and a failed run leaves no file of its own
+// but the compacted copy that a failed swap keeps.
+TEST_F(CompactionTest, EveryFailureNamesItsStepFileAndReason) {
+    const std::string db = path_, copy = path_ + "-comp.mdb", safe = path_ + ".safe";
+    const std::string notRenamed =
+        "Sorry, could not rename '" + db + "' to '" + safe + "',\nso no compacting was done because of system error:\n";
+    const std::string restored = "Sorry, could not replace <" + db + "> with compressed DB <" + copy +
+                                 ">,\nbut restored prevoius state (no compacting was done):\n";
+    struct Case {
+        const char* kind;
+        std::map<CompactionStep, int> faults;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"link EIO", {{CompactionStep::LinkSafe, EIO}},
+         notRenamed + "linking '" + db + "' to '" + safe + "': Input/output error"},
+        {"fsync of the copy EIO", {{CompactionStep::SyncCopy, EIO}},
+         restored + "syncing '" + copy + "': Input/output error"},
+        {"rename of the copy EIO", {{CompactionStep::RenameCopy, EIO}},
+         restored + "renaming '" + copy + "' to '" + db + "': Input/output error"},
+        {"rename of the copy on a full disk", {{CompactionStep::RenameCopy, ENOSPC}},
+         restored + "renaming '" + copy + "' to '" + db + "': No space left on device"},
+        {"no hard links, rename of the database EIO",
+         {{CompactionStep::LinkSafe, EPERM}, {CompactionStep::RenameSafe, EIO}},
+         notRenamed + "renaming '" + db + "' to '" + safe + "': Input/output error"},
+    };
+    MakeDatabase(300, 100);
+    const std::string before = ReadFile(path_);
+    const std::vector<std::string> files = FilesBeside(path_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FailSteps hooks(c.faults);
+        SetCompactionHooks(&hooks);
+        EXPECT_EQ(Compact(), E_FAIL);
+        EXPECT_EQ(ErrorText(), c.text);
+        EXPECT_EQ(ReadFile(path_), before);
+        // The copy a failed swap keeps, and nothing else new.
+        std::vector<std::string> expected = files;
+        expected.push_back("-comp.mdb");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesBeside(path_), expected);
+        std::remove(copy.c_str());
+    }
+    SetCompactionHooks(nullptr);
+
+    // What the layer meets on the files themselves: a missing database and a
+    // file that is no database, through both attempts; nothing is left.
+    const std::string unspecified =
+        "IJetCompact::Compact returned E_FAIL - an (unspecified) error occurred during compaction: ";
+    Reset();
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_EQ(ErrorText(), unspecified + "Could not open the database '" + db + "': No such file or directory");
+    EXPECT_EQ(FilesBeside(path_), std::vector<std::string>{});
+    testsupport::WriteFile(path_, std::string(8192, 'x'));
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_EQ(ErrorText(), unspecified + "Could not open the database '" + db + "': file is not a database");
+    EXPECT_EQ(FilesBeside(path_), std::vector<std::string>{""});
+}
+
+// A disk too full for the compacted copy: the system's words through the
+// database layer, and neither the copy nor its journal is left.
+TEST_F(CompactionTest, AFullDiskIsNamedAndLeavesNothing) {
+    MakeDatabase(8000, 0);
+    const auto [status, output] = RunCompactionChild({path_, "full"});
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << output;
+    const std::string text = output.substr(0, output.find("\n--\n"));
+    EXPECT_EQ(text.rfind("IJetCompact::Compact returned 80070070", 0) == 0 ||
+                  text.rfind("IJetCompact::Compact failed with return code 80070070", 0) == 0,
+              true)
+        << text;
+    EXPECT_NE(text.find("'" + path_ + "-comp.mdb': No space left on device"), std::string::npos) << text;
+    const std::string files = output.substr(output.find("\n--\n") + 4);
+    EXPECT_EQ(files.find("-comp.mdb"), std::string::npos) << files;
+    EXPECT_EQ(files.find(".safe"), std::string::npos) << files;
 }
 
 }  // namespace

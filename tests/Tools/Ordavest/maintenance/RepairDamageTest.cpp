@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,30 @@ struct DamagedBytes {
         return records;
     }
 };
+
+// What the run's text says of one table ("Alpha: 2990 recovered, 10 lost"
+// or "..., at least 10 lost (...)"); recovered -1 when it names none.
+struct ReportedTable {
+    long recovered = -1;
+    long lost = -1;
+    bool atLeast = false;
+};
+ReportedTable ReportedFor(const std::string& text, const std::string& table) {
+    ReportedTable reported;
+    std::size_t at = std::string::npos;
+    for (const char* before : {". ", "; "}) {
+        at = text.find(before + table + ": ");
+        if (at != std::string::npos) break;
+    }
+    if (at == std::string::npos) return reported;
+    const std::string rest = text.substr(at + 2 + table.size() + 2);
+    char word[16] = {};
+    if (std::sscanf(rest.c_str(), "%ld recovered, %15s", &reported.recovered, word) != 2) return reported;
+    reported.atLeast = std::string(word) == "at";
+    const std::size_t lost = rest.find(reported.atLeast ? "at least " : "recovered, ");
+    std::sscanf(rest.c_str() + lost + (reported.atLeast ? 9 : 11), "%ld lost", &reported.lost);
+    return reported;
+}
 
 // The root page of a table or index of a sound database.
 std::uint32_t RootPageOf(const std::string& path, const std::string& name) {
@@ -189,9 +214,21 @@ TEST_F(RepairDamageTest, EveryReadableRecordComesBackWithHonestTotals) {
              std::fclose(file);
          },
          three},
+        {"file cut to 70 %",
+         [](DamagedBytes& file) {
+             file.bytes.resize(file.bytes.size() * 7 / 10 / file.pageSize * file.pageSize);
+         },
+         three},
         {"file cut to 60 %",
          [](DamagedBytes& file) {
              file.bytes.resize(file.bytes.size() * 6 / 10 / file.pageSize * file.pageSize);
+         },
+         three},
+        {"5 % of the pages garbled at random",
+         [](DamagedBytes& file) {
+             std::mt19937 random(98);
+             std::uniform_int_distribution<std::uint32_t> page(2, static_cast<std::uint32_t>(file.Pages()));
+             for (std::size_t i = 0; i < file.Pages() / 20; ++i) file.Garble(page(random));
          },
          three},
         {"page 1 overwritten", [](DamagedBytes& file) { file.Garble(1); }, three},
@@ -253,10 +290,71 @@ TEST_F(RepairDamageTest, EveryReadableRecordComesBackWithHonestTotals) {
         ASSERT_EQ(engine_->GetErrorText(&text), S_OK);
         const std::string result = platform::com::Cp1252FromBstr(text);
         SysFreeString(text);
+        // Per table: the loss is the census the test took before the damage
+        // less what came back; where the file no longer tells the census,
+        // the loss is said to be "at least" a number that is no more.
+        for (std::size_t t = 0; t < c.tables.size(); ++t) {
+            const std::string& name = c.tables[t].first;
+            SCOPED_TRACE(name);
+            const ReportedTable reported = ReportedFor(result, name);
+            const long back = static_cast<long>(Target(name).size());
+            EXPECT_EQ(reported.recovered, back) << result;
+            if (reported.atLeast) {
+                EXPECT_FALSE(c.exactLoss) << result;
+                EXPECT_LE(reported.lost, c.tables[t].second - back) << result;
+            } else {
+                EXPECT_EQ(reported.lost, c.tables[t].second - back) << result;
+            }
+        }
         const std::string lost = std::to_string(reportedLost) + " lost";
         EXPECT_NE(result.find(": " + std::to_string(recovered) + " records recovered, "), std::string::npos) << result;
         EXPECT_NE(result.find(lost), std::string::npos) << result;
         EXPECT_EQ(Point().table, 0);
+    }
+}
+
+// The figures of five tables of a few thousand records each, cut to 70 %
+// and 60 % and with 5 % of their pages garbled: per table the records
+// written, what came back and the loss reported, which must be the
+// difference, or no more than it where it is said to be "at least".  Slow
+// under the sanitizers: run by hand with --gtest_also_run_disabled_tests.
+TEST_F(RepairDamageTest, DISABLED_CensusOfRealisticDatabases) {
+    const std::vector<std::pair<std::string, int>> tables = {
+        {"Galleries", 2000}, {"Images", 6000}, {"Tags", 4000}, {"Projects", 3000}, {"Vars", 5000}};
+    const char* kinds[] = {"cut to 70 %", "cut to 60 %", "5 % of the pages garbled"};
+    std::printf("| damage | table | records written | recovered | reported lost | written - recovered |\n"
+                "|---|---|---|---|---|---|\n");
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const auto& entry : std::filesystem::directory_iterator(environment_.folder().path()))
+            if (entry.path().filename().string().rfind("Rera.mdb", 0) == 0) std::filesystem::remove(entry.path());
+        ASSERT_NO_FATAL_FAILURE(MakeSource(tables));
+        DamagedBytes file(path_);
+        const std::size_t pages = file.Pages();
+        if (kind < 2) file.bytes.resize(pages * (kind == 0 ? 7 : 6) / 10 * file.pageSize);
+        if (kind == 2) {
+            std::mt19937 random(5);
+            std::uniform_int_distribution<std::uint32_t> page(2, static_cast<std::uint32_t>(pages));
+            for (std::size_t i = 0; i < pages / 20; ++i) file.Garble(page(random));
+        }
+        ASSERT_NO_FATAL_FAILURE(file.Save(path_));
+        NewLog();
+        ASSERT_TRUE(SUCCEEDED(Repair())) << LastRunLog();
+        BSTR text = nullptr;
+        ASSERT_EQ(engine_->GetErrorText(&text), S_OK);
+        const std::string result = platform::com::Cp1252FromBstr(text);
+        SysFreeString(text);
+        for (const auto& [name, written] : tables) {
+            const ReportedTable reported = ReportedFor(result, name);
+            const long back = static_cast<long>(Target(name).size());
+            std::printf("| %s | %s | %d | %ld | %s%ld | %ld |\n", kinds[kind], name.c_str(), written, back,
+                        reported.atLeast ? "at least " : "", reported.lost, written - back);
+            EXPECT_EQ(reported.recovered, back) << result;
+            if (reported.atLeast) {
+                EXPECT_LE(reported.lost, written - back) << result;
+            } else {
+                EXPECT_EQ(reported.lost, written - back) << result;
+            }
+        }
     }
 }
 

@@ -301,6 +301,39 @@ TEST_F(RepairRunTest, DatabaseThatCannotBeCopiedEndsTheRunBeforeAnythingElse) {
     EXPECT_EQ(quits_, 1);
 }
 
+// A run that cannot begin says which step failed on which file, and why;
+// its text waits in the restart file where one exists.
+TEST_F(RepairRunTest, AFailedStartNamesTheStepTheFileAndTheReason) {
+    auto errorText = [this] {
+        BSTR text = nullptr;
+        EXPECT_EQ(engine_->GetErrorText(&text), S_OK);
+        const std::string result = platform::com::Cp1252FromBstr(text);
+        SysFreeString(text);
+        return result;
+    };
+    // No database: nothing is made beside the name, the restart file neither.
+    EXPECT_EQ(Repair(), E_FAIL);
+    const std::string missing = errorText();
+    EXPECT_EQ(missing.rfind("Ordavest:RepairDatabase Error: Couldn't copy " + path_ + " to " + path_ + ".old", 0), 0u)
+        << missing;
+    EXPECT_NE(missing.find("! reading '" + path_ + "': No such file or directory"), std::string::npos) << missing;
+    EXPECT_TRUE(OldCopies().empty());
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".sem"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".status"));
+
+    // A file that is no database: the in-place repair's reason, which the
+    // restart file keeps for a caller whose server has ended.
+    testsupport::WriteFile(path_, std::string(8192, 'x'));
+    EXPECT_EQ(Repair(), E_FAIL);
+    const std::string garbage = errorText();
+    ASSERT_EQ(OldCopies().size(), 1u);
+    EXPECT_NE(garbage.find("ERROR: Open Source Database " + OldCopies()[0] + " failed! The pages of " +
+                           OldCopies()[0] + " cannot be rebuilt: the file holds no"),
+              std::string::npos)
+        << garbage;
+    EXPECT_EQ(ReadRepairResultText(path_.c_str()), garbage);
+}
+
 TEST_F(RepairRunTest, FailedCopiesAndWritesLeaveNoPlaceholderRows) {
     MakeSource();
     // Alpha's last record cannot be copied; its 128th staged write fails.

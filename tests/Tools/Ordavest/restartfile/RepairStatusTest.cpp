@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Platform/fs/NativeFile.h"
@@ -126,14 +127,29 @@ TEST_F(RepairStatusTest, QuantumPointsAndTotals) {
     WriteRepairPoint(db_.c_str(), 1, 256, 1);
     EXPECT_EQ(Text(), "1 256 0 1 ");
 
-    // The totals follow the stored four values, and the next write of the
-    // four drops them.
+    // The totals and the run's text follow the stored four values, and the
+    // next write of the four drops them.
     WriteRepairStatus(db_.c_str(), 0, 0, 0, 4);
-    WriteRepairTotals(db_.c_str(), 3278, 322);
-    EXPECT_EQ(Text(), "0 0 0 4 3278 322 ");
+    WriteRepairTotals(db_.c_str(), 3278, 322, true, "Repair of a: 3278 records recovered, at least 322 lost.");
+    EXPECT_EQ(Text(), "0 0 0 4 3278 322 1 \nRepair of a: 3278 records recovered, at least 322 lost.");
     EXPECT_EQ(Read(), (std::array<int, 5>{0, 0, 0, 4, 0}));
+    bool lowerBound = false;
+    EXPECT_TRUE(ReadRepairTotals(db_.c_str(), &recovered, &lost, &lowerBound));
+    EXPECT_EQ(std::make_tuple(recovered, lost, lowerBound), std::make_tuple(3278ll, 322ll, true));
+    EXPECT_EQ(ReadRepairResultText(db_.c_str()), "Repair of a: 3278 records recovered, at least 322 lost.");
     MarkRepairPending(db_.c_str());
     EXPECT_FALSE(ReadRepairTotals(db_.c_str(), nullptr, nullptr));
+    EXPECT_EQ(ReadRepairResultText(db_.c_str()), "");
+
+    // A failed run's text stands behind its point, without totals; a point
+    // written in place over it leaves no text.
+    WriteRepairStatus(db_.c_str(), 2, 256, 0, 4);
+    WriteRepairResultText(db_.c_str(), "Ordavest:RepairDatabase Error: NextQuantum failed!");
+    EXPECT_EQ(Read(), (std::array<int, 5>{2, 256, 0, 4, 2}));
+    EXPECT_FALSE(ReadRepairTotals(db_.c_str(), nullptr, nullptr));
+    EXPECT_EQ(ReadRepairResultText(db_.c_str()), "Ordavest:RepairDatabase Error: NextQuantum failed!");
+    WriteRepairPoint(db_.c_str(), 2, 384, 5);
+    EXPECT_EQ(ReadRepairResultText(db_.c_str()), "");
 }
 
 TEST_F(RepairStatusTest, AWriteRemovesTemporariesOfKilledWriters) {
