@@ -190,6 +190,39 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     launcher_ = -1;
 }
 
+// A window is mapped only with its picture: the X server shows each of the
+// launcher's windows (the product's picture while the sample loads, then
+// the frame) with its content from the moment it maps it, so the frame
+// first shows the start page, never a black one.  Each window is read back
+// as its map is seen (tests/support/XScreen.h).
+TEST_F(LauncherOnDisplay, EveryWindowIsFirstSeenWithItsPictureAndTheFrameWithTheStartPage) {
+    const Picture start = Reviewed(kStartPage);
+    ASSERT_FALSE(start.Empty());
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
+    testsupport::XMapWatcher watcher;
+    ASSERT_TRUE(watcher.Watching());
+    StartLauncher({"product=sample"});
+    int windows = 0;
+    for (;;) {
+        unsigned long window = 0;
+        const Picture first = watcher.NextMapped(2, 2, 60000, &window);
+        ASSERT_FALSE(first.Empty()) << "no further window was mapped after " << windows;
+        ++windows;
+        const bool black = std::all_of(first.bgr.begin(), first.bgr.end(), [](uint8_t v) { return v == 0; });
+        EXPECT_FALSE(black) << "window " << window << " (" << first.width << " x " << first.height
+                            << ") was mapped all black";
+        if (first.width < kPageWidth || first.height < kPageHeight) continue;  // the product's picture
+        if (!Locate(first, start)) {
+            OfferForReview("display-first-map", first);
+            ADD_FAILURE() << "the frame was mapped without the start page as reviewed: "
+                          << testsupport::KeepDifference(OZMAR_DISPLAY_DIFFERENCES, Build() + "-first-map",
+                                                         first.Crop(0, 0, start.width, start.height), start);
+        }
+        break;
+    }
+    EXPECT_EQ(windows, 2) << "the product's picture and the frame";
+}
+
 // Keys typed with xdotool, as a person types them after a click into the
 // start page's name field, reach the field through SDL's key events: the
 // page shows the text (and its pointer where it clicked) as the headless
