@@ -166,6 +166,8 @@ Picture XMapWatcher::NextMapped(int minWidth, int minHeight, int milliseconds, u
     if (display == nullptr) return {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
+        // Every map the server made before now is in the queue.
+        XSync(display, False);
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);

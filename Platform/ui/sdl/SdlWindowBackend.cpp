@@ -301,13 +301,14 @@ public:
 
     // One pump of the video thread while the window may wait for its
     // picture: one that is never drawn is still shown, after
-    // kPumpsAwaitingPicture pumps, with what it has.
+    // kPumpsAwaitingPicture pumps, with what it has.  The renderer of a
+    // window made on another thread draws only there (its next Draw).
     void PumpedWhileAwaiting() {
         std::lock_guard<std::mutex> lock(showMutex_);
         if (!wanted_ || mapped_ || ++pumpsAwaiting_ < kPumpsAwaitingPicture) return;
         SDL_ShowWindow(window_);
         mapped_ = true;
-        if (texture_ != nullptr) Render();
+        if (texture_ != nullptr && thread_ == std::this_thread::get_id()) Render();
     }
 
     void SetBounds(int x, int y, int width, int height) override {
@@ -403,6 +404,7 @@ private:
     bool wanted_ = false;
     bool mapped_ = false;
     int pumpsAwaiting_ = 0;
+    const std::thread::id thread_ = std::this_thread::get_id();  // that made it
 };
 
 bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
