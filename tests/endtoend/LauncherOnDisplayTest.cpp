@@ -9,7 +9,9 @@
 // six stops on its way round as reviewed, and lets the sample end by
 // itself: the launcher exits with code 0.  Another run clicks into the start
 // page's name field and types into it with xdotool, and the field shows the
-// text as the headless run typed it.  Where the screen does not show what
+// text as the headless run typed it.  A third run watches the X server map
+// the launcher's windows and checks that each shows its picture from the
+// moment it is mapped, the frame the start page.  Where the screen does not show what
 // is expected, both pictures are kept in display-differences/ beside the
 // test program, and the failure names them.
 //
