@@ -13,8 +13,24 @@
 #include "Platform/time/Time.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
+#include "Sources/TraceLog.h"
+
+namespace {
+
+// How many AlertsToTraceLog the thread holds.
+thread_local int t_alertsToTraceLog = 0;
+
+}  // namespace
+
+AlertsToTraceLog::AlertsToTraceLog() { ++t_alertsToTraceLog; }
+
+AlertsToTraceLog::~AlertsToTraceLog() { --t_alertsToTraceLog; }
 
 int VuzMessageBox(const char* text, unsigned type, unsigned /*helpId*/) {
+    if (t_alertsToTraceLog > 0) {
+        TraceLog{1}.Format(1, "Alert: %s", text != nullptr ? text : "");
+        return platform::MessageBoxDefaultButton(type);
+    }
     return MessageBoxA(GetActiveWindow(), text, "Alert", type);
 }
 

@@ -10,6 +10,19 @@
 // (MB_OK, MB_YESNO | MB_ICONQUESTION...); the help id is not used.
 int VuzMessageBox(const char* text, unsigned type = 0 /*MB_OK*/, unsigned helpId = 0);
 
+// While one exists on a thread, VuzMessageBox on that thread shows no box:
+// it writes "Alert: " and the text to the trace log at level 1 and answers
+// the box's default button.  A caller that reports a failure as a whole
+// (the file and the reason) holds one around the steps whose own alerts
+// would only say the same in parts, so the person is told once.  They nest.
+class AlertsToTraceLog {
+public:
+    AlertsToTraceLog();
+    ~AlertsToTraceLog();
+    AlertsToTraceLog(const AlertsToTraceLog&) = delete;
+    AlertsToTraceLog& operator=(const AlertsToTraceLog&) = delete;
+};
+
 // Creates every missing directory of a path ('\' or '/' separators, a drive
 // prefix "X:" allowed), level by level; a relative path is created below the
 // current directory, which is never changed.  0 on success (also when the

@@ -9,7 +9,9 @@
 // six stops on its way round as reviewed, and lets the sample end by
 // itself: the launcher exits with code 0.  Another run clicks into the start
 // page's name field and types into it with xdotool, and the field shows the
-// text as the headless run typed it.  Where the screen does not show what
+// text as the headless run typed it.  A third run watches the X server map
+// the launcher's windows and checks that each shows its picture from the
+// moment it is mapped, the frame the start page.  Where the screen does not show what
 // is expected, both pictures are kept in display-differences/ beside the
 // test program, and the failure names them.
 //
@@ -188,6 +190,39 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     // The sample ends by itself.
     EXPECT_EQ(Wait(launcher_), 0);
     launcher_ = -1;
+}
+
+// A window is mapped only with its picture: the X server shows each of the
+// launcher's windows (the product's picture while the sample loads, then
+// the frame) with its content from the moment it maps it, so the frame
+// first shows the start page, never a black one.  Each window is read back
+// as its map is seen (tests/support/XScreen.h).
+TEST_F(LauncherOnDisplay, EveryWindowIsFirstSeenWithItsPictureAndTheFrameWithTheStartPage) {
+    const Picture start = Reviewed(kStartPage);
+    ASSERT_FALSE(start.Empty());
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
+    testsupport::XMapWatcher watcher;
+    ASSERT_TRUE(watcher.Watching());
+    StartLauncher({"product=sample"});
+    int windows = 0;
+    for (;;) {
+        unsigned long window = 0;
+        const Picture first = watcher.NextMapped(2, 2, 60000, &window);
+        ASSERT_FALSE(first.Empty()) << "no further window was mapped after " << windows;
+        ++windows;
+        const bool black = std::all_of(first.bgr.begin(), first.bgr.end(), [](uint8_t v) { return v == 0; });
+        EXPECT_FALSE(black) << "window " << window << " (" << first.width << " x " << first.height
+                            << ") was mapped all black";
+        if (first.width < kPageWidth || first.height < kPageHeight) continue;  // the product's picture
+        if (!Locate(first, start)) {
+            OfferForReview("display-first-map", first);
+            ADD_FAILURE() << "the frame was mapped without the start page as reviewed: "
+                          << testsupport::KeepDifference(OZMAR_DISPLAY_DIFFERENCES, Build() + "-first-map",
+                                                         first.Crop(0, 0, start.width, start.height), start);
+        }
+        break;
+    }
+    EXPECT_EQ(windows, 2) << "the product's picture and the frame";
 }
 
 // Keys typed with xdotool, as a person types them after a click into the

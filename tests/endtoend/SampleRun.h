@@ -48,15 +48,15 @@ inline constexpr unsigned kWalkerPastStops = 12500;
 
 // The size of the sample's pages, and the middle of the start page's button
 // that goes to the 256-colour page, in window coordinates (the page places
-// its objects from the bottom: the button's POS(520, 400) is its lower left
-// corner, 400 above the page's bottom edge).
+// its objects from the bottom: the button's POS(520, 40) is its lower left
+// corner, 40 above the page's bottom edge).
 inline constexpr int kPageWidth = 640;
 inline constexpr int kPageHeight = 480;
 inline constexpr int kGoX = 520 + 96 / 2;
-inline constexpr int kGoY = kPageHeight - 400 - 40 / 2;
+inline constexpr int kGoY = kPageHeight - 40 - 40 / 2;
 // A point on the start page's name field (its text's lower left corner is
-// POS(40, 240)), where a person clicks to type into it.
+// POS(40, 258)), where a person clicks to type into it.
 inline constexpr int kNameX = 42;
-inline constexpr int kNameY = kPageHeight - 240 - 12;
+inline constexpr int kNameY = kPageHeight - 258 - 12;
 
 }  // namespace endtoend

@@ -3,7 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
@@ -63,6 +67,41 @@ uint8_t Channel(uint32_t pixel, unsigned long mask) {
 
 bool EightBitMask(unsigned long mask) { return std::popcount(static_cast<uint32_t>(mask)) == 8 && mask <= 0xFFFFFFFFu; }
 
+// The image's pixels as a picture of `width` x `height`; empty, with the
+// reason in `problem` when given, unless they are 24 bits of colour in
+// 32-bit words.
+Picture PictureOfImage(const XImage* image, int width, int height, std::string* problem) {
+    const bool readable = image->bits_per_pixel == 32 && image->depth >= 24 && EightBitMask(image->red_mask) &&
+                          EightBitMask(image->green_mask) && EightBitMask(image->blue_mask);
+    if (!readable) {
+        if (problem != nullptr) {
+            *problem = "the screen has " + std::to_string(image->depth) + " bits in " +
+                       std::to_string(image->bits_per_pixel) + "-bit pixels, not 24 in 32";
+        }
+        return {};
+    }
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bgr.resize(static_cast<size_t>(width) * height * 3);
+    const bool bigEndian = image->byte_order == MSBFirst;
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint8_t*>(image->data) + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+        uint8_t* out = picture.bgr.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
+            const uint32_t pixel = bigEndian
+                                       ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                                       : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+            out[x * 3] = Channel(pixel, image->blue_mask);
+            out[x * 3 + 1] = Channel(pixel, image->green_mask);
+            out[x * 3 + 2] = Channel(pixel, image->red_mask);
+        }
+    }
+    return picture;
+}
+
 }  // namespace
 
 Picture XScreenBlock(int left, int top, int width, int height, std::string* problem) {
@@ -85,33 +124,7 @@ Picture XScreenBlock(int left, int top, int width, int height, std::string* prob
     XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) return fail("the X server gave no image of the screen");
-    const bool readable = image->bits_per_pixel == 32 && image->depth >= 24 && EightBitMask(image->red_mask) &&
-                          EightBitMask(image->green_mask) && EightBitMask(image->blue_mask);
-    if (!readable) {
-        const std::string why = "the screen has " + std::to_string(image->depth) + " bits in " +
-                                std::to_string(image->bits_per_pixel) + "-bit pixels, not 24 in 32";
-        XDestroyImage(image);
-        return fail(why);
-    }
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.bgr.resize(static_cast<size_t>(width) * height * 3);
-    const bool bigEndian = image->byte_order == MSBFirst;
-    for (int y = 0; y < height; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint8_t*>(image->data) + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
-        uint8_t* out = picture.bgr.data() + static_cast<size_t>(y) * width * 3;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
-            const uint32_t pixel = bigEndian
-                                       ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
-                                       : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
-            out[x * 3] = Channel(pixel, image->blue_mask);
-            out[x * 3 + 1] = Channel(pixel, image->green_mask);
-            out[x * 3 + 2] = Channel(pixel, image->red_mask);
-        }
-    }
+    Picture picture = PictureOfImage(image, width, height, problem);
     XDestroyImage(image);
     return picture;
 }
@@ -131,6 +144,56 @@ bool XWindowBox(unsigned long window, int* left, int* top, int* width, int* heig
     *width = attributes.width;
     *height = attributes.height;
     return true;
+}
+
+struct XMapWatcher::State {
+    XConnection connection;
+};
+
+XMapWatcher::XMapWatcher() : state_(new State) {
+    if (Display* display = state_->connection.Get()) {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+    }
+}
+
+XMapWatcher::~XMapWatcher() { delete state_; }
+
+bool XMapWatcher::Watching() const { return state_->connection.Get() != nullptr; }
+
+Picture XMapWatcher::NextMapped(int minWidth, int minHeight, int milliseconds, unsigned long* window) {
+    Display* display = state_->connection.Get();
+    if (display == nullptr) return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        // Every map the server made before now is in the queue.
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify || event.xmap.override_redirect) continue;
+            const Window mapped = event.xmap.window;
+            // Read at once, before the mapping program draws any further.
+            XErrorsCounted errors(display);
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, mapped, &attributes) == 0 || errors.Failed()) continue;
+            if (attributes.width < minWidth || attributes.height < minHeight) continue;
+            XImage* image = XGetImage(display, mapped, 0, 0, static_cast<unsigned>(attributes.width),
+                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+            if (image == nullptr || errors.Failed()) {
+                if (image != nullptr) XDestroyImage(image);
+                continue;
+            }
+            Picture picture = PictureOfImage(image, attributes.width, attributes.height, nullptr);
+            XDestroyImage(image);
+            if (window != nullptr) *window = mapped;
+            return picture;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {};
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    }
 }
 
 std::string KeepDifference(const std::string& folder, const std::string& name, const Picture& screen,

@@ -22,6 +22,30 @@ Picture XScreenBlock(int left, int top, int width, int height, std::string* prob
 // window.
 bool XWindowBox(unsigned long window, int* left, int* top, int* width, int* height);
 
+// Watches the X display that DISPLAY names for windows being mapped, from
+// its construction on, and reads each one back at the moment its map is
+// seen: what a person sees first of a new window.
+class XMapWatcher {
+public:
+    XMapWatcher();
+    ~XMapWatcher();
+    XMapWatcher(const XMapWatcher&) = delete;
+    XMapWatcher& operator=(const XMapWatcher&) = delete;
+
+    // Whether the display answered.
+    bool Watching() const;
+
+    // Waits at most `milliseconds` for the next map of a top-level window at
+    // least `minWidth` x `minHeight` in size and answers its content as the
+    // server shows it then; empty when none was mapped in time (or it was
+    // gone before it could be read).  `window` gets its id.
+    Picture NextMapped(int minWidth, int minHeight, int milliseconds, unsigned long* window = nullptr);
+
+private:
+    struct State;
+    State* state_;
+};
+
 // Writes the two pictures of a difference into `folder` (made when
 // missing) as <name>-screen.png and <name>-expected.png, replacing earlier
 // ones, and answers a text that names both files and where they differ, for

@@ -13,6 +13,7 @@
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/sdl/SdlMessageBoxes.h"
+#include "Platform/ui/sdl/X11WindowBackground.h"
 
 namespace platform::ui {
 
@@ -29,6 +30,13 @@ Uint32 g_wakeEvent = static_cast<Uint32>(-1);
 // Whether a wake event is in SDL's queue and not yet pumped, so that many
 // posts during one wait put one event there.
 std::atomic<bool> g_wakePending{false};
+
+// How many pumps of the video thread a window to be shown waits for its
+// first picture before it is shown without one.  A page's first picture
+// comes within a few turns of its message loop; the layer pumps at least
+// every 5 ms while a window waits (WaitsForEvents), so a window that is
+// never drawn shows within a quarter of a second of an idle loop.
+constexpr int kPumpsAwaitingPicture = 50;
 
 // A window closed on a thread other than the video thread (the launcher's
 // splash window has a thread of its own) is destroyed, with its renderer,
@@ -273,13 +281,34 @@ public:
         SDL_TLSCleanup();
     }
 
+    // A window to be shown is mapped with its next picture (Draw): mapped
+    // at once, it would show black until then.
     void Show(bool visible) override {
-        if (visible) {
-            SDL_ShowWindow(window_);
-        } else {
-            SDL_HideWindow(window_);
-            backend_.ForgetPointer();
-        }
+        std::lock_guard<std::mutex> lock(showMutex_);
+        wanted_ = visible;
+        pumpsAwaiting_ = 0;
+        if (visible) return;
+        if (mapped_) SDL_HideWindow(window_);
+        mapped_ = false;
+        backend_.ForgetPointer();
+    }
+
+    // Whether the window is to be shown and waits for its picture.
+    bool AwaitsPicture() const {
+        std::lock_guard<std::mutex> lock(showMutex_);
+        return wanted_ && !mapped_;
+    }
+
+    // One pump of the video thread while the window may wait for its
+    // picture: one that is never drawn is still shown, after
+    // kPumpsAwaitingPicture pumps, with what it has.  The renderer of a
+    // window made on another thread draws only there (its next Draw).
+    void PumpedWhileAwaiting() {
+        std::lock_guard<std::mutex> lock(showMutex_);
+        if (!wanted_ || mapped_ || ++pumpsAwaiting_ < kPumpsAwaitingPicture) return;
+        SDL_ShowWindow(window_);
+        mapped_ = true;
+        if (texture_ != nullptr && thread_ == std::this_thread::get_id()) Render();
     }
 
     void SetBounds(int x, int y, int width, int height) override {
@@ -318,19 +347,38 @@ public:
 protected:
     void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) override {
         bool fresh = false;
-        if (width <= 0 || height <= 0 || !EnsureTexture(width, height, fresh)) return;
-        const RECT block = fresh ? RECT{0, 0, width, height} : changed;
-        if (block.right > block.left && block.bottom > block.top) {
-            const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
-            const BYTE* first =
-                pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
-            SDL_UpdateTexture(texture_, &rect, first, static_cast<int>(stride));
+        const bool texture = width > 0 && height > 0 && EnsureTexture(width, height, fresh);
+        if (texture) {
+            const RECT block = fresh ? RECT{0, 0, width, height} : changed;
+            if (block.right > block.left && block.bottom > block.top) {
+                const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
+                const BYTE* first =
+                    pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
+                SDL_UpdateTexture(texture_, &rect, first, static_cast<int>(stride));
+            }
         }
+        std::lock_guard<std::mutex> lock(showMutex_);
+        if (wanted_ && !mapped_) {
+            // The X server paints the picture itself as it maps the window;
+            // the renderer draws it again once the window is there.
+            const bool background = texture && SetX11WindowBackground(window_, pixels, stride, width, height);
+            SDL_ShowWindow(window_);
+            mapped_ = true;
+            if (texture) Render();
+            if (background) ClearX11WindowBackground(window_);
+            return;
+        }
+        // What is drawn into a window that is not mapped is lost; the
+        // texture keeps it for the map.
+        if (texture && mapped_) Render();
+    }
+
+private:
+    void Render() {
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
 
-private:
     // A new texture has no pixels yet: fresh tells the caller to upload all.
     bool EnsureTexture(int width, int height, bool& fresh) {
         fresh = false;
@@ -350,6 +398,13 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    // Whether the layer shows the window, whether SDL has mapped it, and how
+    // many pumps of the video thread it has waited for its picture.
+    mutable std::mutex showMutex_;
+    bool wanted_ = false;
+    bool mapped_ = false;
+    int pumpsAwaiting_ = 0;
+    const std::thread::id thread_ = std::this_thread::get_id();  // that made it
 };
 
 bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
@@ -367,7 +422,8 @@ MessageBoxBackend& SdlWindowBackend::MessageBoxes() {
 std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, int height,
                                                      const std::string& captionUtf8, bool visible) {
     if (!StartVideo()) return nullptr;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    // Made hidden whatever the layer asks: it is mapped with its first picture.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
     if (window == nullptr) return nullptr;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -376,12 +432,18 @@ std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, in
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    return std::make_unique<Window>(*this, window, renderer);
+    auto made = std::make_unique<Window>(*this, window, renderer);
+    made->Show(visible);
+    return made;
 }
 
 void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
     if (!VideoRunsOnThisThread()) return;
     DestroyClosedSdlWindows();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [id, window] : windows_) window->PumpedWhileAwaiting();
+    }
     ApplyPointer();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -426,12 +488,16 @@ bool SdlWindowBackend::WaitsForEvents() const {
     if (!VideoRunsOnThisThread()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+    // A window that waits for its first picture is counted by pumps: the
+    // layer's short waits go on pumping meanwhile.
     std::lock_guard<std::mutex> lock(mutex_);
+    bool shown = false;
     for (const auto& [id, window] : windows_) {
-        SDL_Window* shown = SDL_GetWindowFromID(id);
-        if (shown != nullptr && (SDL_GetWindowFlags(shown) & SDL_WINDOW_HIDDEN) == 0) return true;
+        if (window->AwaitsPicture()) return false;
+        SDL_Window* handle = SDL_GetWindowFromID(id);
+        if (handle != nullptr && (SDL_GetWindowFlags(handle) & SDL_WINDOW_HIDDEN) == 0) shown = true;
     }
-    return false;
+    return shown;
 }
 
 void SdlWindowBackend::WaitForEvents(int milliseconds) {

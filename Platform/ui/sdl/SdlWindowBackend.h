@@ -93,7 +93,7 @@ private:
     static constexpr int64_t kNoEventPointer = INT64_MIN;
 
     mutable std::mutex mutex_;
-    std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
+    std::unordered_map<uint32_t, Window*> windows_;  // by SDL window id
     std::atomic<int> wantedPointer_{32512};
     int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow
     std::unordered_map<int, SDL_Cursor*> cursors_;  // by system cursor id, video thread only

@@ -37,7 +37,10 @@ struct CompanionProblem {
 };
 
 // A companion archive that a page could not use.  It is the engine's user
-// exception, which the callers of the screen activation already expect.
+// exception, which the callers of the screen activation already expect;
+// when a screen activation throws it, the engine has shown no box of its
+// own (its alerts went to the trace log), and the host names the file and
+// the reason to the person.
 class CompanionArchiveException : public CUserException {
 public:
     explicit CompanionArchiveException(CompanionProblem problem) : problem(std::move(problem)) {}

@@ -160,15 +160,25 @@ LiveScreen* Project::ActivateScreen(CObList* objects, const char* screenName, lo
         }
     }
 
-    if (screen->Activate(objects, screenName, sounds) != 0) {
+    int failed = 0;
+    {
+        // The steps' own alerts name neither the file nor the screen; what
+        // failed is told once, below.
+        AlertsToTraceLog traced;
+        failed = screen->Activate(objects, screenName, sounds);
+    }
+    if (failed != 0) {
         // Nobody else knows the new screen yet.
         const CompanionProblem problem = screen->GetArchiveProblem();
         delete screen;
         CString message;
         message.Format("Screen \"%s\" not available\n", name);
+        if (problem) {
+            // The host tells the person which archive failed, and why.
+            TraceLog{1}.Format(1, "%s", static_cast<const char*>(message));
+            throw CompanionArchiveException(problem);
+        }
         VuzMessageBox(message);
-        // The host learns which archive failed, and why.
-        if (problem) throw CompanionArchiveException(problem);
         AfxThrowUserException();
     }
 

@@ -81,7 +81,8 @@ TEST_F(LauncherRefusals, CommandLinesWithAWrongArchiveOrParameterEndAtOnce) {
 // The picture archives (".WYC") and the screen archive (".WYA") that the
 // compile writes beside the project archive: a missing, unreadable or empty
 // one is refused once the project has loaded, before any page shows; a
-// damaged one when the page that needs it loads (here the first).
+// damaged one when the page that needs it loads (here the first).  Each is
+// told in one message.
 TEST_F(LauncherRefusals, APresentationWhoseCompanionArchiveFailsIsNamedAndEnds) {
     const std::string loaded = "Sample: The project could not be loaded:\n";
     const std::string page = "Sample: A page of the project could not be shown:\n";
@@ -107,6 +108,12 @@ TEST_F(LauncherRefusals, APresentationWhoseCompanionArchiveFailsIsNamedAndEnds) 
         {"truncated",
          [](const fs::path& out) { fs::resize_file(out / "scene.WYC", fs::file_size(out / "scene.WYC") / 2); },
          "scene.WYC", page, "The file is damaged or incomplete."},
+        {"overwritten",
+         [](const fs::path& out) {
+             std::fstream file(out / "scene.WYC", std::ios::binary | std::ios::in | std::ios::out);
+             file << std::string(16, 'x');
+         },
+         "scene.WYC", page, "The file is damaged or incomplete."},
     };
     for (const auto& c : cases) {
         const fs::path out = SampleCopy(c.name, c.change);
@@ -114,8 +121,10 @@ TEST_F(LauncherRefusals, APresentationWhoseCompanionArchiveFailsIsNamedAndEnds) 
         std::string errors;
         EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", archive}, Headless(), &errors), 1) << c.name;
         const std::string expected =
-            c.headline + archive + "\nA file that it needs:\n" + (out / c.companion).string() + "\n" + c.reason;
-        EXPECT_NE(errors.find(expected), std::string::npos) << c.name << ":\n" << errors;
+            c.headline + archive + "\nA file that it needs:\n" + (out / c.companion).string() + "\n" + c.reason + "\n";
+        // That one message and nothing before or after it: the engine's
+        // own alerts of the load went to its trace log.
+        EXPECT_EQ(errors, expected) << c.name;
     }
 }
 

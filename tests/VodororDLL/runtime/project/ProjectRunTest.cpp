@@ -3,6 +3,7 @@
 // project lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,10 +18,13 @@
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
+#include "Sources/SystemHelpers.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/project/CompanionArchives.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -302,16 +306,56 @@ TEST(ProjectRun, ActivateScreenTakesOverOrReleasesTheOldScreensBuffers) {
     }
 }
 
-TEST(ProjectRun, AScreenThatCannotBeActivatedIsReportedAndThrown) {
+// A screen whose archive fails throws the archive and the reason for the
+// host to tell, and shows no box of its own: neither the readers' alerts
+// (which name no file) nor "Screen ... not available".
+TEST(ProjectRun, AScreenWhoseArchiveFailsThrowsTheFileAndTheReasonWithoutABox) {
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
     ProjectScreens screens;
+    CObString fileName{"things"};
+    BaseObject things{"Things"};
+    things.SetFileName(&fileName);
+    auto* dot = new ObjectPicture(nullptr, "dot", "dot.bmp", nullptr);
+    dot->SetPicGeometry(1, 1, 0, 0, 1, 1);
+    things.AddPicture(dot);
+    CObList objects;
+    objects.AddTail(&things);
+    // A picture archive whose first 16 bytes were overwritten.
+    testing_screens::Bytes damaged = testing_screens::PictureArchiveFile({{1, {1, 2, 3}}});
+    std::fill(damaged.begin(), damaged.begin() + 16, 'x');
+    testing_screens::WriteBytes(screens.folder / "data/things.WYC", damaged);
 
-    // The screen made for it is not left behind (the leak check sees it).
-    EXPECT_THROW(screens.project->ActivateScreen(nullptr, "Missing", 640, 480, 1, nullptr, nullptr), CUserException);
-
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Screen \"Missing\" not available\n");
+    const struct {
+        const char* what;
+        CObList* objects;
+        const char* screen;
+        int mode;
+        CompanionProblem::Fault fault;
+        const char* file;
+    } cases[] = {
+        {"missing screen archive", nullptr, "Missing", 1, CompanionProblem::kMissing, "Missing.WYA"},
+        {"damaged picture archive", &objects, "First", 2, CompanionProblem::kDamaged, "things.WYC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        CompanionProblem thrown;
+        try {
+            // The screen made for it is not left behind (the leak check sees it).
+            delete screens.project->ActivateScreen(c.objects, c.screen, 640, 480, c.mode, nullptr, nullptr);
+            ADD_FAILURE() << "activated";
+        } catch (const CompanionArchiveException& e) {
+            thrown = e.problem;
+        }
+        EXPECT_EQ(thrown.fault, c.fault);
+        EXPECT_EQ(std::filesystem::path(thrown.file).filename(), c.file) << thrown.file;
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+        EXPECT_EQ(things.GetLoadCounter(), 0);
+    }
+    // Outside the activation the alerts show again.
+    VuzMessageBox("still shown");
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST(ProjectRun, BaseObjectsLoadWithTheTopMastersSoundSet) {
