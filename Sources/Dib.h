@@ -6,7 +6,10 @@
 // operator new[] and is released with DibFree.
 //
 // DIBs read from files and resources are checked before they are used: a
-// header that does not describe its data, or data that end early, give null.
+// header that does not describe its data, or data that end early, give null,
+// and so does one past the picture limit (platform::MaxPicturePixels, a
+// setting) or RLE8 data too short to reach the rows declared; the reason of
+// those two goes to the debug channel "Dib".
 // A loaded DIB has a 40-byte header, BI_RGB or (16 and 32 bits) BI_BITFIELDS,
 // rows bottom-up, and filled-in image size and colour count.
 #include <cstddef>
@@ -105,7 +108,8 @@ BOOL xlatRle8(const unsigned char* rle, DWORD length, unsigned char* pixels, LON
 
 // Expands an RLE8 DIB into a new BI_RGB block and frees the old one; other
 // DIBs are answered unchanged.  Null, with the DIB left as it was, when the
-// data are damaged or memory runs out.
+// data are damaged or too short to reach its rows, the picture is past the
+// picture limit, or memory runs out.
 PDIB Uncompress(PDIB dib);
 
 // Path and text helpers.  Both answer the last character before the call (0

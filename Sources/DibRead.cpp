@@ -2,7 +2,10 @@
 //
 // The data come from outside, so every field is checked before it is used:
 // sizes are worked out in 64 bits against kDibMaxImageBytes and every read
-// must deliver all the bytes it asks for.
+// must deliver all the bytes it asks for.  A header that declares more pixels
+// than the picture limit (platform::MaxPicturePixels, a setting), or RLE8
+// data too short to reach the rows they declare, is refused before anything
+// is allocated for its pixels; the reason goes to the debug channel "Dib".
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -13,6 +16,8 @@
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/NativeFile.h"
 #include "Platform/kernel/Resources.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/qvimage/PictureLimits.h"
 #include "Sources/Dib.h"
 
 namespace {
@@ -96,6 +101,29 @@ private:
     std::size_t position_ = 0;
 };
 
+constexpr const char* kDibTraceChannel = "Dib";
+
+// Whether RLE8 data of `length` bytes can reach every row of the picture: a
+// delta code, the longest move, goes at most 255 rows up in 4 bytes, so the
+// data reach at most 1 + 64 x length rows.  (Codes may end the bitmap early
+// and leave the rest at colour 0; a picture so sparse that its data could
+// not even move to its last row is refused with the forged ones.)
+bool Rle8CanReachRows(DWORD length, std::uint64_t rows) {
+    if (rows <= 1 + 64 * std::uint64_t{length}) return true;
+    QVDebugMonitor(kDibTraceChannel, "DIB refused: %lu bytes of RLE8 data cannot reach its %llu rows",
+                   static_cast<unsigned long>(length), static_cast<unsigned long long>(rows));
+    return false;
+}
+
+// Whether the declared size stays within the picture limit.
+bool DibWithinPictureLimit(const BITMAPINFOHEADER& h) {
+    if (platform::WithinPictureLimit(static_cast<std::uint64_t>(h.biWidth), dib::RowCount(&h))) return true;
+    QVDebugMonitor(kDibTraceChannel, "DIB refused: %ld x %llu pixels exceed the limit of %llu pixels (setting %s)",
+                   static_cast<long>(h.biWidth), static_cast<unsigned long long>(dib::RowCount(&h)),
+                   static_cast<unsigned long long>(platform::MaxPicturePixels()), platform::kPictureLimitValue);
+    return false;
+}
+
 template <typename T>
 T LoadLE(const BYTE* p) {
     T value{};
@@ -109,12 +137,13 @@ bool IsValidHeader(const BITMAPINFOHEADER& h) {
     if (h.biPlanes != 1) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
-    if (h.biClrUsed > 256) return false;
+    if (h.biClrUsed > 256 || !DibWithinPictureLimit(h)) return false;
     switch (h.biCompression) {
         case BI_RGB: break;
         case BI_RLE8:
             // RLE data are stored bottom-up, and their length must be given.
             if (bits != 8 || h.biHeight < 0 || h.biSizeImage == 0 || h.biSizeImage > kDibMaxImageBytes) return false;
+            if (!Rle8CanReachRows(h.biSizeImage, dib::RowCount(&h))) return false;
             break;
         case BI_BITFIELDS:
             if (bits != 16 && bits != 32) return false;
@@ -332,7 +361,9 @@ PDIB Uncompress(PDIB dib) {
     if (dib->biCompression != BI_RLE8) return dib;
     if (dib::BitCount(dib) != 8 || dib->biWidth <= 0 || dib->biHeight <= 0) return nullptr;
 
-    if (!dib::FitsImageLimit(dib::RowSize(dib), dib::RowCount(dib))) return nullptr;
+    if (!DibWithinPictureLimit(*dib) || !Rle8CanReachRows(dib->biSizeImage, dib::RowCount(dib)) ||
+        !dib::FitsImageLimit(dib::RowSize(dib), dib::RowCount(dib)))
+        return nullptr;
     const std::uint64_t imageSize = dib::RowSize(dib) * dib::RowCount(dib);
     const std::uint64_t infoSize = dib::PixelOffset(dib);
     PDIB expanded = dib::Allocate(static_cast<std::size_t>(infoSize + imageSize));

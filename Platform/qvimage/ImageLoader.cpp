@@ -15,6 +15,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/qvimage/PictureLimits.h"
 #include "Platform/qvimage/TiffCodec.h"
 
 // libjpeg and libpng report errors by longjmp.  Every function that calls
@@ -140,9 +141,36 @@ const unsigned char* BgrRow(const DibView& view, std::uint32_t y, unsigned char*
     return scratch;
 }
 
+// Why a decoder refused a picture that its header declares, before
+// allocating for it; kNone for damaged data.
+enum class Refusal {
+    kNone,
+    kOverLimit,       // more pixels than the decompression-bomb limit
+    kDataCannotHold,  // more pixels than the file's data can decode to
+    kOverCap,         // the decode would take more than kMaxImageBytes
+};
+
+struct Verdict {
+    Refusal refusal = Refusal::kNone;
+    std::uint64_t width = 0;  // as declared
+    std::uint64_t height = 0;
+
+    // Records the declared size; false (with the refusal) above the limit.
+    bool Admit(std::uint64_t declaredWidth, std::uint64_t declaredHeight) {
+        width = declaredWidth;
+        height = declaredHeight;
+        return platform::WithinPictureLimit(width, height) || Refuse(Refusal::kOverLimit);
+    }
+    bool Refuse(Refusal why) {
+        refusal = why;
+        return false;
+    }
+};
+
 struct Decoded {
     Block image;
     Block mask;
+    Verdict verdict;
 };
 
 // ---- BMP -----------------------------------------------------------------
@@ -153,13 +181,16 @@ bool DecodeBmp(Bytes file, Decoded& out) {
     std::memcpy(&header, file.data() + kBmpFileHeaderSize, kHeaderSize);
     std::uint32_t pixelOffset;
     std::memcpy(&pixelOffset, file.data() + 10, sizeof pixelOffset);
+    const std::int64_t declaredHeight = header.biHeight;
+    if (!out.verdict.Admit(header.biWidth > 0 ? static_cast<std::uint64_t>(header.biWidth) : 0,
+                           static_cast<std::uint64_t>(declaredHeight < 0 ? -declaredHeight : declaredHeight)))
+        return false;
     DibView view;
     if (!DescribeDib(header, view)) return false;
     const std::uint64_t tableStart = kBmpFileHeaderSize + std::uint64_t{header.biSize};
     const std::uint64_t tableEnd = tableStart + std::uint64_t{view.colourCount} * sizeof(RGBQUAD);
-    if (tableEnd > file.size() || pixelOffset < tableEnd || pixelOffset > file.size() ||
-        view.ImageBytes() > file.size() - pixelOffset)
-        return false;
+    if (tableEnd > file.size() || pixelOffset < tableEnd || pixelOffset > file.size()) return false;
+    if (view.ImageBytes() > file.size() - pixelOffset) return out.verdict.Refuse(Refusal::kDataCannotHold);
     view.colours = file.data() + tableStart;
     view.pixels = file.data() + pixelOffset;
 
@@ -245,6 +276,7 @@ struct JpegDecoder {
     Bytes file;
     int askedWidth = 0;
     int askedHeight = 0;
+    Verdict* verdict = nullptr;
     Block image;
     Block inkRow;  // one decoded row of a CMYK picture, 4 bytes a pixel
 
@@ -312,9 +344,10 @@ bool RunJpegDecode(JpegDecoder& d) {
     jpeg_mem_src(&d.info, d.file.data(), d.file.size());
     jpeg_read_header(&d.info, TRUE);
     // The full-size picture bounds what libjpeg allocates for any scale.
+    if (!d.verdict->Admit(d.info.image_width, d.info.image_height)) return false;
     const std::uint64_t pixels = std::uint64_t{d.info.image_width} * d.info.image_height;
-    if (pixels * 3 > ImageLoader::kMaxImageBytes) return false;
-    if (!JpegDataCanHold(d.info, d.file.size())) return false;
+    if (pixels * 3 > ImageLoader::kMaxImageBytes) return d.verdict->Refuse(Refusal::kOverCap);
+    if (!JpegDataCanHold(d.info, d.file.size())) return d.verdict->Refuse(Refusal::kDataCannotHold);
     d.info.mem->max_memory_to_use = static_cast<long>(ImageLoader::kMaxImageBytes);
     // libjpeg turns YCCK into CMYK but converts neither to RGB: those
     // pictures are decoded as inks and converted row by row.
@@ -327,7 +360,7 @@ bool RunJpegDecode(JpegDecoder& d) {
     // of the whole image (kept until the last scan) stay within the cap.
     if (DibBytes(d.info.output_width, d.info.output_height, 24) + JpegCoefficientBytes(d.info) >
         ImageLoader::kMaxImageBytes)
-        return false;
+        return d.verdict->Refuse(Refusal::kOverCap);
     d.image = NewDib(d.info.output_width, d.info.output_height, 24);
     if (!d.image) return false;
     if (inks) {
@@ -350,6 +383,7 @@ bool DecodeJpeg(Bytes file, int askedWidth, int askedHeight, Decoded& out) {
     decoder.file = file;
     decoder.askedWidth = askedWidth;
     decoder.askedHeight = askedHeight;
+    decoder.verdict = &out.verdict;
     if (!RunJpegDecode(decoder)) return false;
     out.image = std::move(decoder.image);
     return true;
@@ -451,6 +485,7 @@ struct PngDecoder {
     png_infop info = nullptr;
     Bytes file;
     std::size_t position = 0;
+    Verdict* verdict = nullptr;
     Block image;
     Block mask;
     Block pixels;  // top-down blue, green, red, alpha when there is a mask
@@ -496,10 +531,12 @@ bool RunPngDecode(PngDecoder& d) {
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
+    if (!d.verdict->Admit(width, height)) return false;
     // The pixels the header announces must fit into what the image data can
     // inflate to, or nothing is allocated for them.
     const std::uint64_t sourceBits = std::uint64_t{png_get_bit_depth(d.png, d.info)} * png_get_channels(d.png, d.info);
-    if (std::uint64_t{width} * height * sourceBits / 8 > kDeflateMostPerByte * PngImageDataBytes(d.file)) return false;
+    if (std::uint64_t{width} * height * sourceBits / 8 > kDeflateMostPerByte * PngImageDataBytes(d.file))
+        return d.verdict->Refuse(Refusal::kDataCannotHold);
     const int colourType = png_get_color_type(d.png, d.info);
     const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
     const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
@@ -518,7 +555,7 @@ bool RunPngDecode(PngDecoder& d) {
     // Picture, mask, staging rows and row table together stay within the cap.
     const std::uint64_t total = DibBytes(width, height, 24) + std::uint64_t{height} * sizeof(png_bytep) +
                                 (alpha ? DibBytes(width, height, 8) + std::uint64_t{width} * channels * height : 0);
-    if (total > ImageLoader::kMaxImageBytes) return false;
+    if (total > ImageLoader::kMaxImageBytes) return d.verdict->Refuse(Refusal::kOverCap);
 
     d.image = NewDib(width, height, 24);
     if (!d.image) return false;
@@ -549,6 +586,7 @@ bool RunPngDecode(PngDecoder& d) {
 bool DecodePng(Bytes file, Decoded& out) {
     PngDecoder decoder;
     decoder.file = file;
+    decoder.verdict = &out.verdict;
     decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!decoder.png) return false;
     decoder.info = png_create_info_struct(decoder.png);
@@ -624,12 +662,23 @@ bool EncodePng(const DibView& image, const DibView* mask, OutBuffer& out) {
 
 // ---- TIFF ------------------------------------------------------------------
 
+// The bytes the loader allocates for a TIFF beside libtiff's: its staging
+// of 4 bytes a pixel, the picture and the mask.
+std::uint64_t TiffDecodeBytes(std::uint32_t width, std::uint32_t height, bool alpha) {
+    return std::uint64_t{width} * height * 4 + DibBytes(width, height, 24) + (alpha ? DibBytes(width, height, 8) : 0);
+}
+
 bool DecodeTiff(Bytes file, Decoded& out) {
     platform::tiff::Decoded decoded;
-    if (!platform::tiff::Decode(file, ImageLoader::kMaxImageBytes, decoded)) return false;
-    const std::uint64_t total = DibBytes(decoded.width, decoded.height, 24) +
-                                (decoded.hasAlpha ? DibBytes(decoded.width, decoded.height, 8) : 0);
-    if (total + decoded.bgra.size() > ImageLoader::kMaxImageBytes) return false;
+    const auto admit = [&out](std::uint32_t width, std::uint32_t height, bool alpha) {
+        if (!out.verdict.Admit(width, height)) return false;
+        return TiffDecodeBytes(width, height, alpha) <= ImageLoader::kMaxImageBytes || out.verdict.Refuse(Refusal::kOverCap);
+    };
+    switch (platform::tiff::Decode(file, admit, decoded)) {
+        case platform::tiff::Outcome::kDecoded: break;
+        case platform::tiff::Outcome::kDataCannotHold: return out.verdict.Refuse(Refusal::kDataCannotHold);
+        default: return false;
+    }
     out.image = NewDib(decoded.width, decoded.height, 24);
     if (!out.image) return false;
     if (decoded.hasAlpha) {
@@ -673,6 +722,29 @@ bool EncodeTiff(const DibView& image, const DibView* mask, OutBuffer& out) {
     std::memcpy(out.data, bytes.data(), bytes.size());
     out.size = bytes.size();
     return true;
+}
+
+// The reason of a failed decode, on the loader's trace channel.
+void TraceRefusal(int type, const Verdict& verdict) {
+    const auto width = static_cast<unsigned long long>(verdict.width);
+    const auto height = static_cast<unsigned long long>(verdict.height);
+    switch (verdict.refusal) {
+        case Refusal::kOverLimit:
+            QVDebugMonitor(kTraceChannel,
+                           "picture refused (type %d): %llu x %llu pixels exceed the limit of %llu pixels (setting %s)",
+                           type, width, height, static_cast<unsigned long long>(platform::MaxPicturePixels()),
+                           platform::kPictureLimitValue);
+            break;
+        case Refusal::kDataCannotHold:
+            QVDebugMonitor(kTraceChannel, "picture refused (type %d): the file's data cannot hold %llu x %llu pixels",
+                           type, width, height);
+            break;
+        case Refusal::kOverCap:
+            QVDebugMonitor(kTraceChannel, "picture refused (type %d): %llu x %llu pixels would take more than %llu MiB",
+                           type, width, height, static_cast<unsigned long long>(ImageLoader::kMaxImageBytes >> 20));
+            break;
+        case Refusal::kNone: QVDebugMonitor(kTraceChannel, "damaged or unsupported picture (type %d)", type); break;
+    }
 }
 
 // ---- Type detection --------------------------------------------------------
@@ -768,7 +840,7 @@ void ImageLoader::Decode() {
         default: break;
     }
     if (!ok) {
-        QVDebugMonitor(kTraceChannel, "damaged or unsupported picture (type %d)", type_);
+        TraceRefusal(type_, out.verdict);
         error_ = kErrorData;
         return;
     }

@@ -60,9 +60,11 @@ public:
     };
 
     // A picture whose decode would take more than this many bytes in all
-    // (picture, mask, staging and the decoder's whole-image buffers), or
-    // whose header announces more pixels than the file's data can hold, is
-    // refused (kErrorData) before anything is allocated for it.
+    // (picture, mask, staging and the decoder's whole-image buffers), whose
+    // header announces more pixels than the file's data can hold, or more
+    // than the picture limit (platform::MaxPicturePixels, a setting), is
+    // refused (kErrorData) before anything is allocated for it; the reason
+    // goes to the trace channel "ImageLoader".
     static constexpr std::size_t kMaxImageBytes = 512u * 1024u * 1024u;
 
     // An empty loader, for saving.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "Platform/qvimage/DebugMonitor.h"
 
@@ -85,6 +86,69 @@ struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
+// The most decoded bytes one byte of data can give under the compression;
+// 0 where no bound is known (fax codes, LZMA, Zstandard, ...: the caller's
+// limits hold those).  JPEG is bounded by pixels instead (see below).
+std::uint64_t MostDecodedPerByte(std::uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        // A two-byte run gives 128 bytes.
+        case COMPRESSION_PACKBITS: return 64;
+        // A code of 9 bits or more gives at most 4096 bytes (the table's
+        // longest string).
+        case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+        // A match of 258 bytes in two one-bit codes.
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE: return 1032;
+        default: return 0;
+    }
+}
+
+// The bytes of the file that hold strip or tile data, each byte counted once
+// however many strips point at it.
+std::uint64_t HeldDataBytes(TIFF* tiff, std::uint64_t fileSize) {
+    const std::uint32_t count = TIFFNumberOfStrips(tiff);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff, i);
+        const std::uint64_t length = TIFFGetStrileByteCount(tiff, i);
+        if (offset >= fileSize || length == 0) continue;
+        ranges.emplace_back(offset, offset + std::min(length, fileSize - offset));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t held = 0;
+    std::uint64_t covered = 0;  // the end of what is counted so far
+    for (const auto& [begin, end] : ranges) {
+        const std::uint64_t from = std::max(begin, covered);
+        if (end > from) held += end - from;
+        covered = std::max(covered, end);
+    }
+    return held;
+}
+
+// Whether the data the file holds can decode to the picture its header
+// declares.
+bool DataCanHold(TIFF* tiff, std::uint64_t fileSize, std::uint32_t width, std::uint32_t height) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const std::uint64_t held = HeldDataBytes(tiff, fileSize);
+    // In JPEG every 8 x 8 block of the first component takes one bit at
+    // least: 512 pixels a byte.
+    if (compression == COMPRESSION_JPEG) return std::uint64_t{width} * height <= 512 * held;
+    const std::uint64_t most = MostDecodedPerByte(compression);
+    if (most == 0) return true;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    // The decoded size of one plane (of every sample when they are
+    // interleaved), subsampling included.
+    const std::uint64_t plane = TIFFVStripSize64(tiff, height);
+    const std::uint64_t decoded = planar == PLANARCONFIG_SEPARATE ? plane * samples : plane;
+    return held != 0 && decoded / most <= held;
+}
+
 }  // namespace
 
 bool LooksLikeTiff(std::span<const unsigned char> bytes) {
@@ -94,28 +158,30 @@ bool LooksLikeTiff(std::span<const unsigned char> bytes) {
            (std::memcmp(bytes.data(), kIntel, 4) == 0 || std::memcmp(bytes.data(), kMotorola, 4) == 0);
 }
 
-bool Decode(std::span<const unsigned char> bytes, std::uint64_t maxBytes, Decoded& out) {
+Outcome Decode(std::span<const unsigned char> bytes, const Admit& admit, Decoded& out) {
     QuietLibtiff();
     MemoryFile file;
     file.readData = bytes.data();
     file.size = bytes.size();
     std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpen("memory", "rm", &file, ReadProc, WriteProc, SeekProc,
                                                           CloseProc, SizeProc, MapProc, UnmapProc));
-    if (!tiff) return false;
+    if (!tiff) return Outcome::kDamaged;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
-        return false;
-    if (width == 0 || height == 0 || std::uint64_t{width} * height * 4 > maxBytes) return false;
+        return Outcome::kDamaged;
+    if (width == 0 || height == 0) return Outcome::kDamaged;
     char message[1024];
-    if (!TIFFRGBAImageOK(tiff.get(), message)) return false;
+    if (!TIFFRGBAImageOK(tiff.get(), message)) return Outcome::kDamaged;
     std::uint16_t extraCount = 0;
     std::uint16_t* extraTypes = nullptr;
     out.hasAlpha = TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
+    if (!admit(width, height, out.hasAlpha)) return Outcome::kRefused;
+    if (!DataCanHold(tiff.get(), bytes.size(), width, height)) return Outcome::kDataCannotHold;
     try {
         out.bgra.resize(std::size_t{width} * height * 4);
     } catch (...) {
-        return false;
+        return Outcome::kDamaged;
     }
     std::uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
@@ -130,7 +196,7 @@ bool Decode(std::span<const unsigned char> bytes, std::uint64_t maxBytes, Decode
         // an unassociated alpha keep their values.
         std::vector<unsigned char> line(std::size_t{width} * samples);
         for (std::uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) return false;
+            if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0) return Outcome::kDamaged;
             unsigned char* target = out.bgra.data() + std::size_t{height - 1 - y} * width * 4;
             const unsigned char* source = line.data();
             for (std::uint32_t x = 0; x < width; ++x, source += samples, target += 4) {
@@ -144,7 +210,8 @@ bool Decode(std::span<const unsigned char> bytes, std::uint64_t maxBytes, Decode
         // Anything else through libtiff's RGBA conversion, which fills packed
         // 32-bit pixels; they are turned into bytes in place.
         auto* raster = reinterpret_cast<std::uint32_t*>(out.bgra.data());  // new[] memory: aligned for 32 bits
-        if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_BOTLEFT, 0)) return false;
+        if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_BOTLEFT, 1))
+            return Outcome::kDamaged;
         for (unsigned char* at = out.bgra.data(); at != out.bgra.data() + out.bgra.size(); at += 4) {
             std::uint32_t pixel;
             std::memcpy(&pixel, at, 4);
@@ -156,7 +223,7 @@ bool Decode(std::span<const unsigned char> bytes, std::uint64_t maxBytes, Decode
     }
     out.width = width;
     out.height = height;
-    return true;
+    return Outcome::kDecoded;
 }
 
 bool Encode(std::uint32_t width, std::uint32_t height, bool alpha,

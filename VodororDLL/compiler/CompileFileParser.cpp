@@ -111,6 +111,8 @@ void CompileFileParser::EndProject() {
     m_pPicParm.reset();
     if (m_pProject == nullptr) return;
     for (const auto& plus : m_BaseObjects) {
+        // The project takes the base object with it: its SCRIPT line goes too.
+        compile_messages::ForgetScriptLine(plus->object);
         if (!plus->added) m_pProject->AddBaseObject(plus->object);
     }
     m_BaseObjects.clear();

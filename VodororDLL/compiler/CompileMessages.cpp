@@ -40,6 +40,8 @@ void RememberScriptLine(const BaseObject* object, const std::string& file, int l
     ScriptLines()[object] = file + ":" + std::to_string(line);
 }
 
+void ForgetScriptLine(const BaseObject* object) { ScriptLines().erase(object); }
+
 void ForgetScriptLines() { ScriptLines().clear(); }
 
 std::string LookedFor(Project* project, const char* name) {

@@ -20,9 +20,11 @@ namespace compile_messages {
 bool InGerman();
 
 // Remembers the file and line of the SCRIPT line of a base object while its
-// file is read, for the report of a script that is not found; forgotten at
-// the end of the compile.
+// file is read, for the report of a script that is not found; forgotten when
+// the parser that read it lets its project go, and all at the end of the
+// compile.
 void RememberScriptLine(const BaseObject* object, const std::string& file, int line);
+void ForgetScriptLine(const BaseObject* object);
 void ForgetScriptLines();
 
 // Where `name` was looked for: the name as given and the name in each PATH

@@ -14,6 +14,7 @@
 #include "Platform/kernel/Resources.h"
 #include "tests/Sources/support/TestDibs.h"
 #include "tests/support/LargestAllocation.h"
+#include "tests/support/PictureLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -359,6 +360,54 @@ TEST_F(DibFiles, ForgedImageSizeIsRefusedBeforeAllocating) {
         EXPECT_EQ(dib, nullptr);
         EXPECT_LT(largest, 1u << 20);
     }
+}
+
+// An RLE8 BMP file of the size with one colour (black) and the data `rle`.
+ByteVector Rle8File(LONG width, LONG height, const ByteVector& rle) {
+    Header h;
+    h.width = width;
+    h.height = height;
+    h.compression = BI_RLE8;
+    h.clrUsed = 1;
+    h.sizeImage = static_cast<DWORD>(rle.size());
+    ByteVector body = InfoHeader(h);
+    Append(body, {0, 0, 0, 0});
+    const std::size_t infoSize = body.size();
+    Append(body, rle);
+    return WithFileHeader(body, infoSize);
+}
+
+TEST_F(DibFiles, RleEightDeclaringMoreThanItsDataReachIsRefusedBeforeAllocating) {
+    // Like a 60-byte file seen in fuzzing: 16384 x 32768 pixels (512 MiB)
+    // over 2 bytes of data, past the pixel limit; and 4096 rows within the
+    // limit that 2 bytes cannot reach (a delta moves 255 rows in 4 bytes).
+    struct Case {
+        const char* name;
+        ByteVector bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"512 MiB", Rle8File(16384, 32768, {0, 1}), "16384 x 32768 pixels exceed the limit of 178956970 pixels"},
+        {"4096 rows", Rle8File(4096, 4096, {0, 1}), "2 bytes of RLE8 data cannot reach its 4096 rows"},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 60u);
+    const testsupport::ScopedPictureLimit defaultLimit(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DebugMonitorCapture capture;
+        DibPtr dib;
+        const std::size_t largest = testsupport::LargestAllocation::During([&] { dib = LoadFile(c.bytes); });
+        EXPECT_EQ(dib, nullptr);
+        EXPECT_TRUE(testsupport::AnyContains(testsupport::ReasonsOn(capture, "Dib"), c.reason));
+        EXPECT_LT(largest, 1u << 20);
+    }
+
+    // Data that skip rows with deltas reach as far as they say: row 255 of
+    // 300 gets its pixels.
+    const DibPtr skipping = LoadFile(Rle8File(2, 300, {0, 2, 0, 255, 2, 7, 0, 1}));
+    ASSERT_NE(skipping, nullptr);
+    EXPECT_EQ(dib::Pixels(skipping.get())[255 * 4 + 1], 7);
+    EXPECT_EQ(dib::Pixels(skipping.get())[254 * 4 + 1], 0);
 }
 
 // Decodes RLE8 data into a 4 x 3 picture and answers its rows (4 bytes each).

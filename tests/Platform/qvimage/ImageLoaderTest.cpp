@@ -16,6 +16,7 @@
 
 #include "tests/Platform/qvimage/JpegWriter.h"
 #include "tests/support/LargestAllocation.h"
+#include "tests/support/PictureLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -637,6 +638,113 @@ TEST(ImageLoaderTiff, DamagedOrOversizedFilesFailThroughHadError) {
         EXPECT_EQ(oversized.loader.ImageDIB(), nullptr);
     });
     EXPECT_LT(largest, std::size_t{64} << 20);
+}
+
+
+// An RGB TIFF of one strip whose raw (compressed) bytes are `strip`, written
+// with libtiff as it stands: the header may declare more than the strip holds.
+ByteVector RawStripTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression, const ByteVector& strip) {
+    testsupport::TempFolder folder;
+    const std::string path = folder / "raw.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteRawStrip(tiff, 0, const_cast<BYTE*>(strip.data()), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tiff);
+    const std::string bytes = testsupport::ReadFile(path);
+    return ByteVector(bytes.begin(), bytes.end());
+}
+
+TEST(ImageLoaderTiff, DeclaredPixelsTheStripsCannotHoldAreRefusedBeforeAllocating) {
+    // Like a 308-byte file seen in fuzzing: 2056 x 52502 pixels declared
+    // over a deflate strip of some 200 bytes.  Its decode (staging, picture)
+    // would pass the cap, which is now counted before anything is allocated.
+    // 2056 x 20000 stays within the cap, but 200 bytes inflate to 200 KB at
+    // most, not to its 123 MB of samples, in any compression; without a raw
+    // byte behind it, the same header claims a whole uncompressed picture.
+    ByteVector strip = {0x78, 0x9C, 0x63, 0x60, 0x18, 0x05, 0xA3, 0x60, 0x14, 0x0C, 0x77, 0x00, 0x00};
+    strip.resize(200, 0);
+    struct Case {
+        const char* name;
+        ByteVector bytes;
+        const char* reason;
+    };
+    const char* const cannotHold = "the file's data cannot hold 2056 x 20000 pixels";
+    const std::vector<Case> cases = {
+        {"2056 x 52502 deflate", RawStripTiff(2056, 52502, COMPRESSION_ADOBE_DEFLATE, strip),
+         "2056 x 52502 pixels would take more than 512 MiB"},
+        {"deflate", RawStripTiff(2056, 20000, COMPRESSION_ADOBE_DEFLATE, strip), cannotHold},
+        {"packbits", RawStripTiff(2056, 20000, COMPRESSION_PACKBITS, strip), cannotHold},
+        {"lzw", RawStripTiff(2056, 20000, COMPRESSION_LZW, strip), cannotHold},
+        {"uncompressed", RawStripTiff(2056, 20000, COMPRESSION_NONE, strip), cannotHold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 600u);
+        platform::DebugMonitorCapture capture;
+        LoadedImage loaded(c.bytes);
+        int error = 0;
+        const std::size_t largest = testsupport::LargestAllocation::During([&] { error = loaded.loader.HadError(); });
+        EXPECT_EQ(error, ImageLoader::kErrorData);
+        EXPECT_EQ(loaded.loader.ImageDIB(), nullptr);
+        EXPECT_TRUE(testsupport::AnyContains(testsupport::ReasonsOn(capture, "ImageLoader"), c.reason));
+        EXPECT_LT(largest, 1u << 20);
+    }
+
+    // A blank picture compresses about as well as deflate can: it loads.
+    TestDib blank(1024, 1024, 24);
+    LoadedImage loaded(SaveAs(blank.header(), nullptr, ImageLoader::kTypeTiff));
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(loaded.loader.Width(), 1024);
+    if (!testsupport::LargestAllocation::Available()) GTEST_SKIP() << "allocations are measured in sanitizer builds";
+}
+
+TEST(ImageLoader, PicturesOverThePixelLimitAreRefusedInEveryFormatWithTheReason) {
+    TestDib gradient = Gradient(16, 16);
+    TestDib small = Gradient(10, 10);
+    struct Case {
+        const char* name;
+        ByteVector bytes;
+    };
+    const std::vector<Case> cases = {
+        {"jpeg", SaveAs(gradient.header(), nullptr, ImageLoader::kTypeJpeg)},
+        {"png", SaveAs(gradient.header(), nullptr, ImageLoader::kTypePng)},
+        {"tiff", SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff)},
+        {"bmp", BmpFile(gradient)},
+    };
+    const ByteVector atTheLimit = SaveAs(small.header(), nullptr, ImageLoader::kTypePng);
+
+    const testsupport::ScopedPictureLimit limit(100);
+    EXPECT_EQ(platform::MaxPicturePixels(), 100u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DebugMonitorCapture capture;
+        LoadedImage loaded(c.bytes);
+        EXPECT_EQ(loaded.loader.HadError(), ImageLoader::kErrorData);
+        EXPECT_EQ(loaded.loader.ImageDIB(), nullptr);
+        EXPECT_TRUE(testsupport::AnyContains(testsupport::ReasonsOn(capture, "ImageLoader"),
+                                             "16 x 16 pixels exceed the limit of 100 pixels (setting MaxPixels)"));
+    }
+    LoadedImage allowed(atTheLimit);
+    EXPECT_EQ(allowed.loader.HadError(), 0);
+    EXPECT_EQ(allowed.loader.Width(), 10);
+}
+
+TEST(PictureLimit, DefaultsWithoutTheSettingAndFollowsIt) {
+    {
+        const testsupport::ScopedPictureLimit none(0);
+        EXPECT_EQ(platform::MaxPicturePixels(), platform::kDefaultMaxPicturePixels);
+        EXPECT_TRUE(platform::WithinPictureLimit(2056, 52502));
+        EXPECT_FALSE(platform::WithinPictureLimit(16384, 32768));
+    }
+    const testsupport::ScopedPictureLimit raised(400000000);
+    EXPECT_TRUE(platform::WithinPictureLimit(16384, 16384));
 }
 
 }  // namespace
