@@ -98,6 +98,10 @@ public:
     void NewMenu(const char* name);
     void NewMenuEntry(const char* name);
     void NewSubmenu(const char* name);
+    // A declaration's name (at `location`), before its New... action: a
+    // name the page already declares for the same kind is told, naming both
+    // lines (a warning where the later replaces the earlier, else an error).
+    void Declared(const char* keyword, const char* name, const YYLTYPE& location);
     // The font options of a formatted text, applied from the last written
     // to the first, then the font name.
     enum FontOption { kBold, kItalic, kUnderline, kStrikeout, kSize, kColor };
@@ -154,6 +158,8 @@ private:
     // The plain strings LOCAL made of keys that no string table has: the
     // key is reported, not the text.
     std::set<const SimpString*> m_LocalFallbacks;
+    // The declarations of the current page by kind and name, with their line.
+    std::map<std::pair<std::string, std::string>, int> m_Declared;
     // The names this parse recorded, handed to the check when it ends.
     std::vector<ReferenceCheck::Reference> m_References;
 

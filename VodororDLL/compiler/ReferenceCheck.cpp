@@ -13,6 +13,10 @@
 #include "VodororDLL/runtime/pages/PageNames.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/dialogs/Bubble.h"
+#include "VodororDLL/scripts/dialogs/DynaBubble.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
@@ -132,6 +136,15 @@ void AddKeys(Names& names, const Map* map) {
     for (const auto& entry : *map) names.push_back(entry.first);
 }
 
+// The names of the declarations of a page list.
+template <typename Declaration>
+void AddListNames(Names& names, CObList* list) {
+    for (POSITION at = list->GetHeadPosition(); at != nullptr;) {
+        const auto* declaration = static_cast<Declaration*>(list->GetNext(at));
+        if (declaration != nullptr && declaration->GetName() != nullptr) names.emplace_back(declaration->GetName());
+    }
+}
+
 Names PageLocalNames(DynaPage* page, ReferenceCheck::Kind kind) {
     Names names;
     if (page == nullptr) return names;
@@ -143,7 +156,21 @@ Names PageLocalNames(DynaPage* page, ReferenceCheck::Kind kind) {
             AddKeys(names, page->QueryDynamicFormattedTextFields());
             break;
         case ReferenceCheck::Kind::kEdit: AddKeys(names, page->QueryDynamicEdits()); break;
+        case ReferenceCheck::Kind::kMenu: AddKeys(names, page->QueryDynamicMenus()); break;
+        case ReferenceCheck::Kind::kDialog: AddListNames<DynaDialog>(names, page->QueryDynamicDialogs()); break;
+        case ReferenceCheck::Kind::kRadio: AddListNames<DynaRadio>(names, page->QueryDynamicRadios()); break;
+        case ReferenceCheck::Kind::kBubble: AddListNames<DynaBubble>(names, page->QueryDynamicBubbles()); break;
         default: break;
+    }
+    return names;
+}
+
+Names ProjectBubbleNames(Project* project) {
+    Names names;
+    CObList* bubbles = project->GetBubbles();
+    for (POSITION at = bubbles != nullptr ? bubbles->GetHeadPosition() : nullptr; at != nullptr;) {
+        const auto* bubble = static_cast<Bubble*>(bubbles->GetNext(at));
+        if (bubble != nullptr && bubble->GetName() != nullptr) names.emplace_back(bubble->GetName());
     }
     return names;
 }
@@ -233,7 +260,7 @@ void ReferenceCheck::Report(const std::vector<std::string>& errors, bool dialogM
     if (errors.empty()) return;
     std::string text;
     for (const std::string& error : errors) {
-        compiler_reports::CountError();
+        compiler_reports::CountError(error);
         if (!text.empty()) text += "\n";
         text += error;
     }
@@ -310,6 +337,26 @@ std::string ReferenceCheck::Unresolved(const Reference& reference, Project* proj
             }
             return "unknown edit field " + quoted + in + ": the page declares no such EDITTEXT or SCROLLLIST" +
                    Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kDialog:
+            if (reference.page != nullptr && reference.page->SearchDialog(name.c_str()) != nullptr) return {};
+            return "unknown dialog " + quoted + in + ": the page declares no such DIALOG" +
+                   Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kRadio:
+            if (reference.page != nullptr && reference.page->SearchRadio(name.c_str()) != nullptr) return {};
+            return "unknown radio group " + quoted + in + ": the page declares no such RADIO" +
+                   Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kMenu:
+            if (reference.page != nullptr && reference.page->SearchMenu(name.c_str()) != nullptr) return {};
+            return "unknown menu " + quoted + in + ": the page declares no such MENU" +
+                   Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kBubble:
+            if (reference.page != nullptr && reference.page->SearchBubble(name.c_str()) != nullptr) return {};
+            return "unknown bubble " + quoted + in + ": the page declares no such BUBBLE" +
+                   Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kProjectBubble:
+            if (project->SearchBubble(name.c_str()) != nullptr) return {};
+            return "unknown bubble " + quoted + in + ": the project file builds no such BUBBLE" +
+                   Hint(name, ProjectBubbleNames(project));
         case Kind::kPictureFile: {
             CString found;
             if (project->SearchFile(name.c_str(), found) == 0) return {};
@@ -318,6 +365,14 @@ std::string ReferenceCheck::Unresolved(const Reference& reference, Project* proj
         }
     }
     return {};
+}
+
+void ReferenceCheck::DefinitionsLost(Kind kind) {
+    m_Lost.push_back(kind);
+    if (kind == Kind::kSequence) {
+        m_Lost.push_back(Kind::kPictureOrSequence);
+        m_Lost.push_back(Kind::kObject);
+    }
 }
 
 int ReferenceCheck::Resolve(Project* project, bool pagesRead, bool dialogMode) {
@@ -330,6 +385,7 @@ int ReferenceCheck::Resolve(Project* project, bool pagesRead, bool dialogMode) {
             waiting.push_back(std::move(reference));
             continue;
         }
+        if (std::find(m_Lost.begin(), m_Lost.end(), reference.kind) != m_Lost.end()) continue;
         bool warningOnly = false;
         const std::string text = Unresolved(reference, project, warningOnly);
         if (text.empty()) continue;

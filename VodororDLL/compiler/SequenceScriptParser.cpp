@@ -94,7 +94,7 @@ void sequenzen::ChangeValue(LONG v, LONG marker, Value*& duration) {
 
 bool sequenzen::HasName(const CObString* name, const char* keyword, const YYLTYPE& location) {
     if (name != nullptr) return true;
-    const std::string text = At(location.first_line) + "parse error: empty name in " + keyword + "\n";
+    const std::string text = At(location.first_line) + "expected a name in " + keyword + ", found an empty one\n";
     SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
     yyerror(text.c_str());
     return false;

@@ -161,7 +161,7 @@ TEST_F(ReferencesInACompile, APageThatStopsEarlyIsNotBlamedForWhatItDidNotDeclar
     Change("src/one.pag", "OBJECT('guy') = SEQUENCE('idle')", "OBJECT('guy') = SEQUENCE('idle') #");
     const CompileRun run = Compile("p.car");
     EXPECT_EQ(run.result, 1);
-    EXPECT_NE(run.printed.find(At("one.pag", 3) + "parse error: found '#'"), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find(At("one.pag", 3) + "'#' does not belong here"), std::string::npos) << run.printed;
     EXPECT_EQ(run.printed.find("unknown"), std::string::npos) << run.printed;
 }
 
