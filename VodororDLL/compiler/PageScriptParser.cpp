@@ -73,7 +73,6 @@ void pages::ParseCon() {
 }
 
 void pages::PreParse() {
-    m_Declared.clear();
     m_Slots.clear();
     m_pCurrentSlot = nullptr;
     m_LocalFallbacks.clear();
@@ -95,7 +94,7 @@ void pages::NewPage() {
     }
     page->SetProject(m_pProject);
     m_pPage = page;
-    m_Declared.clear();
+    ForgetDefinitions();
 }
 
 void pages::Declared(const char* keyword, const char* name, const YYLTYPE& location) {
@@ -104,10 +103,10 @@ void pages::Declared(const char* keyword, const char* name, const YYLTYPE& locat
     // The declarations of one kind share their names; an edit field and a
     // formatted one are both edit fields.
     const std::string kind = std::string(keyword) == "FORMATTEDEDITTEXT" ? "EDITTEXT" : keyword;
-    const auto [at, added] = m_Declared.emplace(std::make_pair(kind, std::string(name)), location.first_line);
-    if (added) return;
-    const std::string both = kind + " '" + name + "' is declared twice on this page (first on line " +
-                             std::to_string(at->second) + ")";
+    const int first = DefinedBefore(kind, name, location.first_line);
+    if (first == 0) return;
+    const std::string both =
+        kind + " '" + name + "' is declared twice on this page (first on line " + std::to_string(first) + ")";
     // The later object, button, text or formatted text replaces the earlier;
     // of the others the page would keep one and never show the other.
     if (kind == "OBJECT" || kind == "BUTTON" || kind == "TEXT" || kind == "FORMATTEDTEXT") {

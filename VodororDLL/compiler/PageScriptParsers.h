@@ -158,8 +158,6 @@ private:
     // The plain strings LOCAL made of keys that no string table has: the
     // key is reported, not the text.
     std::set<const SimpString*> m_LocalFallbacks;
-    // The declarations of the current page by kind and name, with their line.
-    std::map<std::pair<std::string, std::string>, int> m_Declared;
     // The names this parse recorded, handed to the check when it ends.
     std::vector<ReferenceCheck::Reference> m_References;
 
@@ -185,6 +183,9 @@ public:
     // Strings read without a project, deleted with the parser.
     std::vector<std::unique_ptr<LocString>> m_Orphans;
     void AddString(LocString* string);
+    // A key (at `location`) defined before in this table is told, naming
+    // both lines, during a compile.
+    void LabelDefined(const char* label, const YYLTYPE& location);
 
 protected:
     void ParseCon() override;

@@ -289,6 +289,7 @@ int Parse::yyparse() {
     m_LongQuoted = YYLTYPE{};
     m_Expectation.clear();
     m_bQuoteReported = false;
+    m_Defined.clear();
     PreParse();
     const int result = RunGrammar();
     PostParse();
@@ -372,6 +373,11 @@ std::string Parse::DisplayName(const char* file) {
 std::string Parse::At(int line) const {
     if (FileName() == nullptr) return "line " + std::to_string(line) + ": ";
     return DisplayName(FileName()) + ":" + std::to_string(line) + ": ";
+}
+
+int Parse::DefinedBefore(const std::string& scope, const std::string& name, int line) {
+    const auto [at, added] = m_Defined.emplace(std::make_pair(scope, name), line);
+    return added ? 0 : at->second;
 }
 
 void Parse::QuoteNotClosed(int line) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,13 @@ public:
     // hands the parser a token that no rule takes.
     void ExpectBareName(int line);
 
+    // Notes a name the input defines, in its scope (the kind of thing it
+    // names: "DIALOG", "sequence" ...): answers the line of an earlier
+    // definition of the name in that scope in this parse, or 0.
+    int DefinedBefore(const std::string& scope, const std::string& name, int line);
+    // A new scope for every kind (a new page).
+    void ForgetDefinitions() { m_Defined.clear(); }
+
     // A file name as messages show it: with '/' between folders.
     static std::string DisplayName(const char* file);
     // "<file>:<line>: " of the input being read (no file: "line <line>: ").
@@ -180,6 +188,7 @@ private:
     YYLTYPE m_LongQuoted;       // the last name in quotes over more than one line
     std::string m_Expectation;  // what the scanner found missing (ExpectBareName)
     bool m_bQuoteReported = false;
+    std::map<std::pair<std::string, std::string>, int> m_Defined;  // DefinedBefore
     // The message of a syntax error that a quote left open explains, or empty.
     std::string QuoteMessage(const YYLTYPE& location, const std::string& found) const;
     void SkipByteOrderMark();

@@ -165,6 +165,26 @@ Names PageLocalNames(DynaPage* page, ReferenceCheck::Kind kind) {
     return names;
 }
 
+// A declaration of the page (or a super page) that a dialog, radio-group,
+// menu or bubble command names.
+struct PageDeclaration {
+    bool found;
+    const char* what;
+    const char* keyword;
+};
+
+PageDeclaration DeclarationOf(DynaPage* page, ReferenceCheck::Kind kind, const std::string& name) {
+    const char* n = name.c_str();
+    switch (kind) {
+        case ReferenceCheck::Kind::kDialog:
+            return {page != nullptr && page->SearchDialog(n) != nullptr, "dialog", "DIALOG"};
+        case ReferenceCheck::Kind::kRadio:
+            return {page != nullptr && page->SearchRadio(n) != nullptr, "radio group", "RADIO"};
+        case ReferenceCheck::Kind::kMenu: return {page != nullptr && page->SearchMenu(n) != nullptr, "menu", "MENU"};
+        default: return {page != nullptr && page->SearchBubble(n) != nullptr, "bubble", "BUBBLE"};
+    }
+}
+
 Names ProjectBubbleNames(Project* project) {
     Names names;
     CObList* bubbles = project->GetBubbles();
@@ -338,21 +358,14 @@ std::string ReferenceCheck::Unresolved(const Reference& reference, Project* proj
             return "unknown edit field " + quoted + in + ": the page declares no such EDITTEXT or SCROLLLIST" +
                    Hint(name, PageLocalNames(reference.page, reference.kind));
         case Kind::kDialog:
-            if (reference.page != nullptr && reference.page->SearchDialog(name.c_str()) != nullptr) return {};
-            return "unknown dialog " + quoted + in + ": the page declares no such DIALOG" +
-                   Hint(name, PageLocalNames(reference.page, reference.kind));
         case Kind::kRadio:
-            if (reference.page != nullptr && reference.page->SearchRadio(name.c_str()) != nullptr) return {};
-            return "unknown radio group " + quoted + in + ": the page declares no such RADIO" +
-                   Hint(name, PageLocalNames(reference.page, reference.kind));
         case Kind::kMenu:
-            if (reference.page != nullptr && reference.page->SearchMenu(name.c_str()) != nullptr) return {};
-            return "unknown menu " + quoted + in + ": the page declares no such MENU" +
-                   Hint(name, PageLocalNames(reference.page, reference.kind));
-        case Kind::kBubble:
-            if (reference.page != nullptr && reference.page->SearchBubble(name.c_str()) != nullptr) return {};
-            return "unknown bubble " + quoted + in + ": the page declares no such BUBBLE" +
-                   Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kBubble: {
+            const PageDeclaration declared = DeclarationOf(reference.page, reference.kind, name);
+            if (declared.found) return {};
+            return std::string("unknown ") + declared.what + " " + quoted + in + ": the page declares no such " +
+                   declared.keyword + Hint(name, PageLocalNames(reference.page, reference.kind));
+        }
         case Kind::kProjectBubble:
             if (project->SearchBubble(name.c_str()) != nullptr) return {};
             return "unknown bubble " + quoted + in + ": the project file builds no such BUBBLE" +

@@ -12,6 +12,7 @@
 
 #include "Platform/ui/ProgressBar.h"
 #include "Sources/Dib.h"
+#include "VodororDLL/compiler/Parse.h"
 #include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
 #include "tests/support/ScopedEnv.h"
@@ -154,7 +155,7 @@ TEST_F(ProjectCompileSteps, AMissingStringTableIsPrintedInConsoleModeAndStopsInD
     Write("src/broken.str", "X = ");
     const CompileRun broken = CompileDemo(false, ", STRINGS('broken.str')");
     // The parser's report is the one message: no second line says it again.
-    EXPECT_EQ(broken.printed, src + "broken.str:1: expected a quoted name or '\"' before the end of the file\n");
+    EXPECT_EQ(broken.printed, Parse::DisplayName((src + "broken.str").c_str()) + ":1: the file ends too early\n");
     EXPECT_EQ(broken.result, 1);
 
     // The old texts where the user's language is German.
