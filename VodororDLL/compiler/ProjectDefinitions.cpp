@@ -116,9 +116,10 @@ std::string ReportFile(const std::string& report) {
 
 unsigned ErrorCount() { return errors.load(); }
 
-void CountError(const std::string& report) {
+void CountError(const std::string& report) { CountErrorIn(ReportFile(report)); }
+
+void CountErrorIn(const std::string& file) {
     ++errors;
-    const std::string file = ReportFile(report);
     if (file.empty()) return;
     const std::lock_guard<std::mutex> hold(filesLock);
     errorFiles.insert(file);

@@ -158,6 +158,8 @@ unsigned ErrorCount();
 // Counts an error; a report that begins "<file>:<line>: " (or "File not
 // found: <file>") also notes its file for the compile's summary.
 void CountError(const std::string& report = std::string());
+// Counts an error of the file.
+void CountErrorIn(const std::string& file);
 
 // The files the errors counted since the last StartSummary named.
 void StartSummary();

@@ -102,12 +102,14 @@ fs::path CopyWithMistake(const fs::path& good, const std::string& name, const Mi
     return folder;
 }
 
-// The lines of a compile's output.
+// The lines of a compile's output, up to the report a sanitizer may add at
+// the end (its lines of dashes).
 std::vector<std::string> Lines(const std::string& output) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < output.size();) {
         const size_t end = output.find('\n', start);
         const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("-----", 0) == 0) break;
         if (!line.empty()) lines.push_back(line);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -126,7 +128,7 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
         {"an unknown command", "start.pag", "BUTTON('go'), TEXT('golabel'", "JUMP(second), TEXT('golabel'",
          "scripts/sample.prj", "JUMP is not a keyword"},
         {"a missing comma in a sequence script", "walker.seq", "GOSUB('walk')), GOSUB('stop1'),\n",
-         "GOSUB('walk')), GOSUB('stop1')\n", "scripts/walker.bo", "before REPEAT on line"},
+         "GOSUB('walk')), GOSUB('stop1')\n", "scripts/walker.bo", "expected ')' or ',' before REPEAT on line"},
         {"an unknown page in GOTO", "walk.pag", "CLICK(GOTO(start))", "CLICK(GOTO(strat))", "scripts/sample.prj",
          "unknown page 'strat' in GOTO (did you mean 'start'?)"},
         {"an unknown first page", "sample.prj", "FIRSTPAGE('start')", "FIRSTPAGE('first')", "scripts/sample.prj",
