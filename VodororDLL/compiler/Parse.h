@@ -177,7 +177,7 @@ private:
     YYLTYPE m_Location;
     // A token handed to the parser: where, whether it is a name in quotes,
     // and the start of its text.
-    static constexpr int kTokenTextKept = 24;
+    static constexpr int kTokenTextKept = 15;  // within the short-string buffer: no allocation
     struct TokenSeen {
         YYLTYPE location;
         bool quoted = false;
