@@ -12,7 +12,8 @@
 // counted in the summary instead.
 //
 // A compile that succeeds prints one line: what it wrote where, the folder
-// it made, and its notes.
+// it made, and its notes.  One that fails ends with one line on standard
+// error after its reports: "2 errors in 2 files; nothing written".
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
         result = CompileFile(file, true, false, &outcome);
     }
     if (result != 0) {
-        std::fprintf(stderr, "Compilora: %s did not compile\n", file);
+        // One line after the reports: how many, in how many files, and that
+        // the archives of the last good compile are left as they were.
+        std::fprintf(stderr, "%s: %s\n", file, platform::Cp1252ToUtf8(outcome.failure).c_str());
         return 1;
     }
     std::printf("%s\n", SummaryLine(file, outcome).c_str());

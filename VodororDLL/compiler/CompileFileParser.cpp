@@ -67,6 +67,8 @@ void CompileFileParser::MissingBaseObjectArchive(const std::string& name, const 
         text += "; no base-object file " + bo + " to compile was found (" +
                 compile_messages::LookedFor(m_pProject, bo.c_str()) + ")";
     }
+    // The compile cannot go on without it: an error of the file that names it.
+    compiler_reports::CountErrorIn(file);
     Report(text);
     if (!m_bMissingBaseObjects) {
         Report("Some BaseObjects are new or still missing, run again! (once the base-object files are compiled)");

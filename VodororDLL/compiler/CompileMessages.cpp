@@ -67,9 +67,4 @@ std::string ScriptNotFound(const BaseObject* object, Project* project, const cha
     return text;
 }
 
-std::string ScriptDoesNotParse(const char* script) {
-    const std::string name = script != nullptr ? script : "";
-    return InGerman() ? "Parse-Fehler in Script " + name : "Script " + name + " does not parse";
-}
-
 }  // namespace compile_messages

@@ -37,7 +37,5 @@ std::string LookedFor(Project* project, const char* name);
 // "Script %s nicht gefunden" / "Script %s not found", with the file and line
 // of the SCRIPT line in front when known and where it was looked for.
 std::string ScriptNotFound(const BaseObject* object, Project* project, const char* script);
-// "Parse-Fehler in Script %s" / "Script %s does not parse".
-std::string ScriptDoesNotParse(const char* script);
 
 }  // namespace compile_messages

@@ -83,7 +83,9 @@ int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutc
     // that does not parse, a missing string table): any error counted during
     // the compile fails it.
     const unsigned errorsBefore = compiler_reports::ErrorCount();
+    compiler_reports::StartSummary();
     bool succeeded = false;
+    bool stopped = false;
     try {
         succeeded = IsBaseObjectFileName(path) ? Compile<basisobjekte>(path, dialog.get())
                                                : Compile<projekte>(path, dialog.get());
@@ -91,10 +93,12 @@ int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutc
         // The lock's holder has reported it.
     } catch (CUserException&) {
         Project::UnlockProject();
-        // The report that stopped the compile came before.
-        ShowCompilerBox("Some operation failed", dialogMode);
+        // The report that stopped the compile came before; the summary
+        // below is the compile's last word.
+        stopped = true;
     } catch (CException& exception) {
         Project::UnlockProject();
+        compiler_reports::CountError();
         ShowCompilerBox(ExceptionText(exception), dialogMode);
     }
     compile_messages::ForgetScriptLines();
@@ -111,12 +115,17 @@ int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutc
     } else {
         outputs.Abandon();
     }
+    std::string failure;
+    if (!succeeded) failure = compiler_reports::FailureSummary(compiler_reports::ErrorCount() - errorsBefore, outputs.Committed());
     if (outcome != nullptr) {
         outcome->written = outputs.Committed();
         outcome->madeFolders = outputs.MadeFolders();
         outcome->notes = notes.Summary();
-    } else if (!dialogMode && !notes.Summary().empty()) {
-        compiler_reports::Print(notes.Summary());
+        outcome->failure = failure;
+    } else {
+        if (!dialogMode && !notes.Summary().empty()) compiler_reports::Print(notes.Summary());
+        // A compile that a report stopped ends with one line that says so.
+        if (stopped) ShowCompilerBox(failure, dialogMode);
     }
     return succeeded ? 0 : 1;
 }

@@ -24,11 +24,12 @@ struct CompileOutcome {
     std::vector<std::string> written;      // the files put into place ('/' separators)
     std::vector<std::string> madeFolders;  // the folders the compile made
     std::string notes;                     // "94 pictures have an alpha channel"; empty without notes
+    std::string failure;                   // a failed compile's last word: "2 errors in 2 files; nothing written"
 };
 
 // CompileAnimationEx for a caller that reports the compile itself: with
-// `outcome` given, what the compile wrote and noted is handed back instead
-// of a printed note, and with noteBoxes false dialog mode shows no box that
+// `outcome` given, what the compile wrote and noted, and the summary of a
+// failed compile, are handed back instead of being shown, and with noteBoxes false dialog mode shows no box that
 // only informs (the notes are counted in the outcome all the same).
 //
 // Every file a compile writes goes to a temporary name beside its own and

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/mfc/Collections.h"
+#include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/compiler/grammars/PageScriptActions.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/project/LocString.h"
@@ -93,6 +94,26 @@ void pages::NewPage() {
     }
     page->SetProject(m_pProject);
     m_pPage = page;
+    ForgetDefinitions();
+}
+
+void pages::Declared(const char* keyword, const char* name, const YYLTYPE& location) {
+    // Only a compile says so: scripts read while a program runs are its own.
+    if (ReferenceCheck::Current() == nullptr || name == nullptr || FileName() == nullptr) return;
+    // The declarations of one kind share their names; an edit field and a
+    // formatted one are both edit fields.
+    const std::string kind = std::string(keyword) == "FORMATTEDEDITTEXT" ? "EDITTEXT" : keyword;
+    const int first = DefinedBefore(kind, name, location.first_line);
+    if (first == 0) return;
+    const std::string both =
+        kind + " '" + name + "' is declared twice on this page (first on line " + std::to_string(first) + ")";
+    // The later object, button, text or formatted text replaces the earlier;
+    // of the others the page would keep one and never show the other.
+    if (kind == "OBJECT" || kind == "BUTTON" || kind == "TEXT" || kind == "FORMATTEDTEXT") {
+        compiler_reports::Print(At(location.first_line) + "warning: " + both + "; this one replaces it");
+    } else {
+        yyerror((At(location.first_line) + both + "\n").c_str());
+    }
 }
 
 void pages::NewObject(const char* name) {

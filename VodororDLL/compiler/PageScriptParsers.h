@@ -98,6 +98,10 @@ public:
     void NewMenu(const char* name);
     void NewMenuEntry(const char* name);
     void NewSubmenu(const char* name);
+    // A declaration's name (at `location`), before its New... action: a
+    // name the page already declares for the same kind is told, naming both
+    // lines (a warning where the later replaces the earlier, else an error).
+    void Declared(const char* keyword, const char* name, const YYLTYPE& location);
     // The font options of a formatted text, applied from the last written
     // to the first, then the font name.
     enum FontOption { kBold, kItalic, kUnderline, kStrikeout, kSize, kColor };
@@ -179,6 +183,9 @@ public:
     // Strings read without a project, deleted with the parser.
     std::vector<std::unique_ptr<LocString>> m_Orphans;
     void AddString(LocString* string);
+    // A key (at `location`) defined before in this table is told, naming
+    // both lines, during a compile.
+    void LabelDefined(const char* label, const YYLTYPE& location);
 
 protected:
     void ParseCon() override;

@@ -72,6 +72,7 @@ Parse* Parse::SetIStream(std::istream& stream) {
     m_bOwnIn = true;
     m_FileName = "istream";
     m_bHasFileName = true;
+    SkipByteOrderMark();
     return this;
 }
 
@@ -95,6 +96,7 @@ Parse* Parse::SetInfileNested(const char* name, const char* marker) {
     m_bOwnIn = owned;
     m_FileName = name != nullptr ? name : "<cin>";
     m_bHasFileName = true;
+    if (owned) SkipByteOrderMark();
     if (marker != nullptr && *marker != '\0') {
         try {
             SkipToMarker(marker);
@@ -104,6 +106,26 @@ Parse* Parse::SetInfileNested(const char* name, const char* marker) {
         }
     }
     return this;
+}
+
+// Many editors begin a UTF-8 file with a byte-order mark (EF BB BF): it is
+// not text of the script.  Anything else is read from where it starts.
+void Parse::SkipByteOrderMark() {
+    std::streambuf* buffer = m_pIn != nullptr ? m_pIn->rdbuf() : nullptr;
+    if (buffer == nullptr) return;
+    try {
+        const auto start = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        char head[3] = {};
+        const std::streamsize got = buffer->sgetn(head, 3);
+        if (got == 3 && head[0] == '\xEF' && head[1] == '\xBB' && head[2] == '\xBF') return;
+        if (start != std::streampos(std::streamoff(-1))) {
+            buffer->pubseekpos(start, std::ios::in);
+        } else {
+            for (std::streamsize i = 0; i < got; ++i) buffer->sungetc();
+        }
+    } catch (...) {
+        // An input that cannot be read reports it at its first read.
+    }
 }
 
 void Parse::SkipToMarker(const char* marker) {
@@ -263,6 +285,11 @@ int Parse::yyparse() {
     m_LastError = PARSEERROR{};
     m_Fatal.clear();
     m_nTokens = 0;
+    m_Last = m_Previous = TokenSeen{};
+    m_LongQuoted = YYLTYPE{};
+    m_Expectation.clear();
+    m_bQuoteReported = false;
+    m_Defined.clear();
     PreParse();
     const int result = RunGrammar();
     PostParse();
@@ -288,7 +315,7 @@ void Parse::SetLastError(int code, int firstLine, int firstColumn, int lastLine,
 }
 
 void Parse::yyerror(const char* text) {
-    compiler_reports::CountError();
+    compiler_reports::CountError(text);
     if (m_bErrorBox) {
         VuzMessageBox(text, 0 /*MB_OK*/, 0);
     } else {
@@ -305,6 +332,7 @@ namespace {
 // out, or left out.
 constexpr size_t kMaxExpected = 6;
 
+// "')' or ','", or empty.
 std::string ExpectedList(const std::vector<std::string>& expected) {
     std::vector<std::string> shown;
     size_t more = 0;
@@ -319,13 +347,17 @@ std::string ExpectedList(const std::vector<std::string>& expected) {
         more = expected.size() - shown.size();
         if (shown.empty()) return std::string();
     }
-    std::string list = ", expecting ";
+    std::string list;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (i > 0) list += " or ";
         list += shown[i];
     }
-    if (more > 0) list += " or one of " + std::to_string(more) + " other tokens";
+    if (more > 0) list += " or one of " + std::to_string(more) + " other words";
     return list;
+}
+
+bool StartsWord(const std::string& text) {
+    return !text.empty() && (std::isalnum(static_cast<unsigned char>(text[0])) != 0 || text[0] == '_');
 }
 
 }  // namespace
@@ -343,31 +375,95 @@ std::string Parse::At(int line) const {
     return DisplayName(FileName()) + ":" + std::to_string(line) + ": ";
 }
 
+int Parse::DefinedBefore(const std::string& scope, const std::string& name, int line) {
+    const auto [at, added] = m_Defined.emplace(std::make_pair(scope, name), line);
+    return added ? 0 : at->second;
+}
+
+void Parse::QuoteNotClosed(int line) {
+    m_bQuoteReported = true;
+    const std::string text = At(line) + "quote not closed: a text in double quotes must end on the line it starts\n";
+    yyerror(text.c_str());
+}
+
+void Parse::ExpectBareName(int line) {
+    // The keyword before the '(' that the name follows.
+    std::string keyword = m_Previous.text;
+    for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool page = keyword == "GOTO" || keyword == "GOSUB";
+    m_Expectation = At(line) + "expected " + (page ? "a page name" : "a function name") +
+                    " without quotes directly after '(', as in " + (page ? "GOTO(second)" : "CALL(Remember)");
+}
+
+// A name in quotes whose closing quote is missing takes the text up to the
+// next quote: the syntax error then comes where the quoting has turned
+// inside out, right after that quote (a word that was meant to stand in
+// quotes), or anywhere after a name in quotes that runs over a line end.  A
+// quote that no other follows stands alone.
+std::string Parse::QuoteMessage(const YYLTYPE& location, const std::string& found) const {
+    const TokenSeen& before = m_Previous;
+    const bool glued = before.quoted && m_nTokens > 1 && location.first_line == before.location.last_line &&
+                       location.first_column == before.location.last_column + 1 && StartsWord(found);
+    const YYLTYPE* open = nullptr;
+    if (before.quoted && m_nTokens > 1 && (glued || before.location.last_line > before.location.first_line)) {
+        open = &before.location;
+    } else if (m_LongQuoted.last_line > m_LongQuoted.first_line) {
+        open = &m_LongQuoted;
+    }
+    if (open != nullptr) {
+        std::string text =
+            At(open->first_line) + "quote not closed: the name in quotes that starts here runs on to the next quote";
+        if (open->last_line > open->first_line) text += ", on line " + std::to_string(open->last_line);
+        return text;
+    }
+    if (found == "'''" || found == "'\"'") {
+        return At(location.first_line) + "quote not closed: no other quote follows this one";
+    }
+    return std::string();
+}
+
 void Parse::SyntaxError(const YYLTYPE& location, const std::vector<std::string>& expected, const std::string& found,
                         bool unknown) {
+    SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
+    // The quote reported before explains what follows it.
+    if (m_bQuoteReported) return;
     std::string message;
-    if (FileName() != nullptr) {
-        // A token out of place shows that something is missing before it:
-        // the line of the last token taken is where to look.
-        int line = location.first_line;
-        std::string where;
-        if (!unknown && m_nTokens > 1 && m_PreviousToken.last_line < location.first_line) {
-            line = m_PreviousToken.last_line;
-            where = " on line " + std::to_string(location.first_line);
-        }
-        message = At(line) + "parse error: found " + found + where;
-        // A word no rule takes: none of the language's keywords.
-        if (unknown && !found.empty() && std::isalpha(static_cast<unsigned char>(found[0])) != 0) {
-            message += " (not a keyword)";
+    if (!m_Expectation.empty()) {
+        message = m_Expectation;
+    } else if (FileName() != nullptr) {
+        message = QuoteMessage(location, found);
+        if (message.empty()) {
+            // A token out of place shows that something is missing before
+            // it: the line of the last token taken is where to look.
+            int line = location.first_line;
+            std::string where;
+            if (!unknown && m_nTokens > 1 && m_Previous.location.last_line < location.first_line) {
+                line = m_Previous.location.last_line;
+                where = " on line " + std::to_string(location.first_line);
+            }
+            const bool end = found == "end of file";
+            // A word no rule takes: none of the language's keywords.
+            const bool notKeyword =
+                unknown && !found.empty() && std::isalpha(static_cast<unsigned char>(found[0])) != 0;
+            const std::string list = ExpectedList(expected);
+            message = At(line);
+            if (notKeyword) {
+                message += list.empty() ? found + " is not a keyword here"
+                                        : "expected " + list + ", but " + found + " is not a keyword";
+            } else if (list.empty()) {
+                message += end ? "the file ends too early" : found + where + " does not belong here";
+            } else {
+                message += "expected " + list + (end ? " before the end of the file" : " before " + found + where);
+            }
         }
     } else {
-        message = "parse error at expression starting on\nline " + std::to_string(location.first_line) + " col " +
+        message = "syntax error at expression starting on\nline " + std::to_string(location.first_line) + " col " +
                   std::to_string(location.first_column) + " ending on line " + std::to_string(location.last_line) +
                   " col " + std::to_string(location.last_column) + "\ntoken received is " + found;
+        const std::string list = ExpectedList(expected);
+        if (!list.empty()) message += ", expected " + list;
     }
-    message += ExpectedList(expected);
     message += "\n";
-    SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
     yyerror(message.c_str());
 }
 
@@ -376,6 +472,9 @@ void Parse::DeferFatal(const char* text) {
 }
 
 void Parse::YY_FATAL_ERROR(const char* text) {
+    // Counted as an error of the file being read (or of the file that was
+    // not found).
+    compiler_reports::CountError(text);
     VuzMessageBox(text, 0 /*MB_OK*/, 0);
     QVDebugMonitor(kParseChannel, "%s", text);
     AfxThrowUserException();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,32 @@ public:
     // the message names the line of the last token taken as well.
     void SyntaxError(const YYLTYPE& location, const std::vector<std::string>& expected, const std::string& found,
                      bool unknown);
-    // The scanner hands the parser a token (its location).
-    void TokenRead(const YYLTYPE& location) {
-        m_PreviousToken = m_LastToken;
-        m_LastToken = location;
+    // The scanner hands the parser a token: its location and its text as
+    // matched (a name in quotes is noted, for the report of a quote left
+    // open).
+    void TokenRead(const YYLTYPE& location, const char* text, int length) {
+        m_Previous = m_Last;
+        m_Last.location = location;
+        m_Last.quoted = length >= 2 && (text[0] == '\'' || text[0] == '"') && text[length - 1] == text[0];
+        m_Last.text.assign(text, static_cast<size_t>(length < kTokenTextKept ? length : kTokenTextKept));
+        if (m_Last.quoted && location.last_line > location.first_line) m_LongQuoted = location;
         ++m_nTokens;
     }
+    // A text in double quotes that reaches the end of its line (`line`): the
+    // quote is not closed.  Reported once; the syntax error that follows it
+    // in this parse is its consequence and is not reported again.
+    void QuoteNotClosed(int line);
+    // A bare name (a page or function name without quotes) must follow the
+    // token before, directly: the syntax error then says so.  The scanner
+    // hands the parser a token that no rule takes.
+    void ExpectBareName(int line);
+
+    // Notes a name the input defines, in its scope (the kind of thing it
+    // names: "DIALOG", "sequence" ...): answers the line of an earlier
+    // definition of the name in that scope in this parse, or 0.
+    int DefinedBefore(const std::string& scope, const std::string& name, int line);
+    // A new scope for every kind (a new page).
+    void ForgetDefinitions() { m_Defined.clear(); }
 
     // A file name as messages show it: with '/' between folders.
     static std::string DisplayName(const char* file);
@@ -154,8 +175,23 @@ private:
     bool m_bRestart = true;
     int m_bInteractive = 0;
     YYLTYPE m_Location;
-    YYLTYPE m_LastToken;  // the last token read and the one before it
-    YYLTYPE m_PreviousToken;
+    // A token handed to the parser: where, whether it is a name in quotes,
+    // and the start of its text.
+    static constexpr int kTokenTextKept = 15;  // within the short-string buffer: no allocation
+    struct TokenSeen {
+        YYLTYPE location;
+        bool quoted = false;
+        std::string text;
+    };
+    TokenSeen m_Last;  // the last token read and the one before it
+    TokenSeen m_Previous;
+    YYLTYPE m_LongQuoted;       // the last name in quotes over more than one line
+    std::string m_Expectation;  // what the scanner found missing (ExpectBareName)
+    bool m_bQuoteReported = false;
+    std::map<std::pair<std::string, std::string>, int> m_Defined;  // DefinedBefore
+    // The message of a syntax error that a quote left open explains, or empty.
+    std::string QuoteMessage(const YYLTYPE& location, const std::string& found) const;
+    void SkipByteOrderMark();
     long m_nTokens = 0;  // tokens read in this parse
     PARSEERROR m_LastError{};
     std::string m_Fatal;

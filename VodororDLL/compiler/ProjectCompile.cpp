@@ -93,11 +93,14 @@ int Project::Compile(CProgressDlg* dialog, const char* path) {
     BaseObjectList chosenObjects;
     BaseObjectList quickObjects;
 
+    const unsigned errorsBefore = compiler_reports::ErrorCount();
     CompilePart1(dialog, destDir);
     // Every script has been read: a name that does not resolve stops the
-    // compile before any archive is written (ReferenceCheck.h).
+    // compile before any archive is written (ReferenceCheck.h), and so does
+    // a script that did not parse (its error has been reported).
     ReferenceCheck* check = ReferenceCheck::Current();
     if (check != nullptr && check->Resolve(this, true, dialog != nullptr) > 0) return 0;
+    if (check != nullptr && compiler_reports::ErrorCount() != errorsBefore) return 0;
 
     if (dialog != nullptr) {
         for (POSITION at = m_Pages.GetHeadPosition(); at != nullptr;) {
@@ -157,12 +160,13 @@ void Project::CompilePart1(CProgressDlg* dialog, const char* destDir) {
             parser.SetInfile(found, nullptr);
             parser.SetProject(this);
             if (parser.yyparse() != 0) {
-                StringFileReport(
-                    "Project.cpp Parse-Fehler in String File %s", file,
-                    compiler_reports::Format(compile_messages::InGerman() ? "Project.cpp Parse-Fehler in String File %s"
-                                                                          : "String file %s does not parse",
-                                             file),
-                    dialogMode);
+                // The parser has reported the error.  The pages are read all the
+                // same, so that their own errors are told in this compile; the
+                // keys the table would have defined after the error are not
+                // reported as unknown (ReferenceCheck), and nothing is compiled.
+                QVDebugMonitor(kEngineErrorChannel, "Project.cpp Parse-Fehler in String File %s", file);
+                ReferenceCheck* check = ReferenceCheck::Current();
+                if (check != nullptr) check->DefinitionsLost(ReferenceCheck::Kind::kStringKey);
             }
         }
     }

@@ -1,8 +1,12 @@
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string_view>
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/text/Cp1252.h"
@@ -78,7 +82,7 @@ void Show(const std::string& text, bool dialogMode) {
 }
 
 void Stop(const std::string& text, bool dialogMode) {
-    CountError();
+    CountError(text);
     Show(text, dialogMode);
     if (dialogMode) AfxThrowUserException();
 }
@@ -87,10 +91,63 @@ namespace {
 
 std::atomic<unsigned> errors{0};
 
+std::mutex filesLock;
+std::set<std::string> errorFiles;
+
+// The file a report names in front: "<file>:<digits>: ...", or the name of
+// "File not found: <file>"; empty when it names none.
+std::string ReportFile(const std::string& report) {
+    constexpr std::string_view kNotFound = "File not found: ";
+    if (report.compare(0, kNotFound.size(), kNotFound) == 0) {
+        std::string name = report.substr(kNotFound.size());
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+        return name;
+    }
+    for (size_t colon = report.find(':'); colon != std::string::npos; colon = report.find(':', colon + 1)) {
+        size_t digits = colon + 1;
+        while (digits < report.size() && std::isdigit(static_cast<unsigned char>(report[digits])) != 0) ++digits;
+        if (digits > colon + 1 && digits < report.size() && report[digits] == ':') return report.substr(0, colon);
+        if (report[colon + 1] == ' ' || report.find('\n') < colon) break;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 unsigned ErrorCount() { return errors.load(); }
 
-void CountError() { ++errors; }
+void CountError(const std::string& report) { CountErrorIn(ReportFile(report)); }
+
+void CountErrorIn(const std::string& file) {
+    ++errors;
+    if (file.empty()) return;
+    const std::lock_guard<std::mutex> hold(filesLock);
+    errorFiles.insert(file);
+}
+
+void StartSummary() {
+    const std::lock_guard<std::mutex> hold(filesLock);
+    errorFiles.clear();
+}
+
+size_t FilesWithErrors() {
+    const std::lock_guard<std::mutex> hold(filesLock);
+    return errorFiles.size();
+}
+
+std::string FailureSummary(unsigned errorCount, const std::vector<std::string>& kept) {
+    std::string text;
+    if (errorCount == 0) {
+        text = "the compile stopped";
+    } else {
+        text = std::to_string(errorCount) + (errorCount == 1 ? " error" : " errors");
+        const size_t files = FilesWithErrors();
+        if (files > 0) text += " in " + std::to_string(files) + (files == 1 ? " file" : " files");
+    }
+    if (kept.empty()) return text + "; nothing written";
+    text += "; only ";
+    for (size_t i = 0; i < kept.size(); ++i) text += (i > 0 ? ", " : "") + kept[i];
+    return text + " written";
+}
 
 }  // namespace compiler_reports

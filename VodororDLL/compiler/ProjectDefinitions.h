@@ -155,6 +155,18 @@ void Stop(const std::string& text, bool dialogMode);
 // compiler entry compares the count before and after a compile to tell a
 // failed one.
 unsigned ErrorCount();
-void CountError();
+// Counts an error; a report that begins "<file>:<line>: " (or "File not
+// found: <file>") also notes its file for the compile's summary.
+void CountError(const std::string& report = std::string());
+// Counts an error of the file.
+void CountErrorIn(const std::string& file);
+
+// The files the errors counted since the last StartSummary named.
+void StartSummary();
+size_t FilesWithErrors();
+// The last word of a compile that failed: "2 errors in 2 files; nothing
+// written" (`errors` counted during it; `kept` the files it put in place
+// all the same, which replace "nothing").
+std::string FailureSummary(unsigned errors, const std::vector<std::string>& kept);
 
 }  // namespace compiler_reports

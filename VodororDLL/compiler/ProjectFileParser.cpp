@@ -162,6 +162,16 @@ void projekte::NotePictureLine(const std::string& name, const std::string* file,
     if (m_pPicParm != nullptr && FileName() != nullptr) m_pPicParm->at = ReferenceCheck::At(FileName(), line);
 }
 
+void projekte::Defined(const char* kind, const std::string& name, int line) {
+    const int first = DefinedBefore(kind, name, line);
+    if (first == 0) return;
+    // The compile builds the first definition of a name; the second would be
+    // left unused without a word.
+    const std::string text = At(line) + kind + " '" + name + "' is defined twice in this file (first on line " +
+                             std::to_string(first) + ")\n";
+    yyerror(text.c_str());
+}
+
 void projekte::NoteLine(const char* kind, const std::string& name, int line) {
     m_Lines.emplace(std::string(kind) + '\n' + name, line);
 }

@@ -55,6 +55,9 @@ public:
 
     // The first line that names something of a kind (FONT, TEXTFIELD ...),
     // for the reports made once the file has been read.
+    // A definition (FONT, CURSOR ...) of a name defined before in this file
+    // is an error naming both lines.
+    void Defined(const char* kind, const std::string& name, int line);
     void NoteLine(const char* kind, const std::string& name, int line);
     // Records a name for the reference check.
     void Refer(ReferenceCheck::Kind kind, const std::string& name, const std::string& keyword, int line);

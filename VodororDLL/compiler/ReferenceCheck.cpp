@@ -13,6 +13,10 @@
 #include "VodororDLL/runtime/pages/PageNames.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/dialogs/Bubble.h"
+#include "VodororDLL/scripts/dialogs/DynaBubble.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
@@ -132,6 +136,15 @@ void AddKeys(Names& names, const Map* map) {
     for (const auto& entry : *map) names.push_back(entry.first);
 }
 
+// The names of the declarations of a page list.
+template <typename Declaration>
+void AddListNames(Names& names, CObList* list) {
+    for (POSITION at = list->GetHeadPosition(); at != nullptr;) {
+        const auto* declaration = static_cast<Declaration*>(list->GetNext(at));
+        if (declaration != nullptr && declaration->GetName() != nullptr) names.emplace_back(declaration->GetName());
+    }
+}
+
 Names PageLocalNames(DynaPage* page, ReferenceCheck::Kind kind) {
     Names names;
     if (page == nullptr) return names;
@@ -143,7 +156,41 @@ Names PageLocalNames(DynaPage* page, ReferenceCheck::Kind kind) {
             AddKeys(names, page->QueryDynamicFormattedTextFields());
             break;
         case ReferenceCheck::Kind::kEdit: AddKeys(names, page->QueryDynamicEdits()); break;
+        case ReferenceCheck::Kind::kMenu: AddKeys(names, page->QueryDynamicMenus()); break;
+        case ReferenceCheck::Kind::kDialog: AddListNames<DynaDialog>(names, page->QueryDynamicDialogs()); break;
+        case ReferenceCheck::Kind::kRadio: AddListNames<DynaRadio>(names, page->QueryDynamicRadios()); break;
+        case ReferenceCheck::Kind::kBubble: AddListNames<DynaBubble>(names, page->QueryDynamicBubbles()); break;
         default: break;
+    }
+    return names;
+}
+
+// A declaration of the page (or a super page) that a dialog, radio-group,
+// menu or bubble command names.
+struct PageDeclaration {
+    bool found;
+    const char* what;
+    const char* keyword;
+};
+
+PageDeclaration DeclarationOf(DynaPage* page, ReferenceCheck::Kind kind, const std::string& name) {
+    const char* n = name.c_str();
+    switch (kind) {
+        case ReferenceCheck::Kind::kDialog:
+            return {page != nullptr && page->SearchDialog(n) != nullptr, "dialog", "DIALOG"};
+        case ReferenceCheck::Kind::kRadio:
+            return {page != nullptr && page->SearchRadio(n) != nullptr, "radio group", "RADIO"};
+        case ReferenceCheck::Kind::kMenu: return {page != nullptr && page->SearchMenu(n) != nullptr, "menu", "MENU"};
+        default: return {page != nullptr && page->SearchBubble(n) != nullptr, "bubble", "BUBBLE"};
+    }
+}
+
+Names ProjectBubbleNames(Project* project) {
+    Names names;
+    CObList* bubbles = project->GetBubbles();
+    for (POSITION at = bubbles != nullptr ? bubbles->GetHeadPosition() : nullptr; at != nullptr;) {
+        const auto* bubble = static_cast<Bubble*>(bubbles->GetNext(at));
+        if (bubble != nullptr && bubble->GetName() != nullptr) names.emplace_back(bubble->GetName());
     }
     return names;
 }
@@ -233,7 +280,7 @@ void ReferenceCheck::Report(const std::vector<std::string>& errors, bool dialogM
     if (errors.empty()) return;
     std::string text;
     for (const std::string& error : errors) {
-        compiler_reports::CountError();
+        compiler_reports::CountError(error);
         if (!text.empty()) text += "\n";
         text += error;
     }
@@ -310,6 +357,19 @@ std::string ReferenceCheck::Unresolved(const Reference& reference, Project* proj
             }
             return "unknown edit field " + quoted + in + ": the page declares no such EDITTEXT or SCROLLLIST" +
                    Hint(name, PageLocalNames(reference.page, reference.kind));
+        case Kind::kDialog:
+        case Kind::kRadio:
+        case Kind::kMenu:
+        case Kind::kBubble: {
+            const PageDeclaration declared = DeclarationOf(reference.page, reference.kind, name);
+            if (declared.found) return {};
+            return std::string("unknown ") + declared.what + " " + quoted + in + ": the page declares no such " +
+                   declared.keyword + Hint(name, PageLocalNames(reference.page, reference.kind));
+        }
+        case Kind::kProjectBubble:
+            if (project->SearchBubble(name.c_str()) != nullptr) return {};
+            return "unknown bubble " + quoted + in + ": the project file builds no such BUBBLE" +
+                   Hint(name, ProjectBubbleNames(project));
         case Kind::kPictureFile: {
             CString found;
             if (project->SearchFile(name.c_str(), found) == 0) return {};
@@ -318,6 +378,14 @@ std::string ReferenceCheck::Unresolved(const Reference& reference, Project* proj
         }
     }
     return {};
+}
+
+void ReferenceCheck::DefinitionsLost(Kind kind) {
+    m_Lost.push_back(kind);
+    if (kind == Kind::kSequence) {
+        m_Lost.push_back(Kind::kPictureOrSequence);
+        m_Lost.push_back(Kind::kObject);
+    }
 }
 
 int ReferenceCheck::Resolve(Project* project, bool pagesRead, bool dialogMode) {
@@ -330,6 +398,7 @@ int ReferenceCheck::Resolve(Project* project, bool pagesRead, bool dialogMode) {
             waiting.push_back(std::move(reference));
             continue;
         }
+        if (std::find(m_Lost.begin(), m_Lost.end(), reference.kind) != m_Lost.end()) continue;
         bool warningOnly = false;
         const std::string text = Unresolved(reference, project, warningOnly);
         if (text.empty()) continue;

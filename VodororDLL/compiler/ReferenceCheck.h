@@ -34,6 +34,11 @@ public:
         kText,               // a text or formatted text declared on the page
         kEdit,               // an edit field or scroll list declared on the page
         kPictureFile,        // a picture or mask file along the project's search paths
+        kDialog,             // a dialog declared on the page
+        kRadio,              // a radio group declared on the page
+        kMenu,               // a menu declared on the page
+        kBubble,             // a bubble declared on the page
+        kProjectBubble,      // a bubble the project file defines
     };
 
     struct Reference {
@@ -68,8 +73,16 @@ public:
     void Refer(Reference reference);
     // Whether the kind names a declaration of the page that uses it.
     static bool IsPageLocal(Kind kind) {
-        return kind == Kind::kObject || kind == Kind::kButton || kind == Kind::kText || kind == Kind::kEdit;
+        return kind == Kind::kObject || kind == Kind::kButton || kind == Kind::kText || kind == Kind::kEdit ||
+               kind == Kind::kDialog || kind == Kind::kRadio || kind == Kind::kMenu || kind == Kind::kBubble;
     }
+
+    // A script that defines names of this kind stopped with a syntax error:
+    // it may have defined any such name after the error, so a name of the
+    // kind that does not resolve is not reported (the syntax error is).  A
+    // sequence script's sequences are also the names of objects and of
+    // button and cursor pictures.
+    void DefinitionsLost(Kind kind);
     // Records the files of a picture line (`file` and `mask` may be null or
     // empty: none), when a check is installed.
     static void ReferPictureFiles(const char* script, int line, const std::string& picture, const char* file,
@@ -102,5 +115,6 @@ private:
     std::string Unresolved(const Reference& reference, Project* project, bool& warningOnly) const;
 
     std::vector<Reference> m_References;
+    std::vector<Kind> m_Lost;  // DefinitionsLost
     bool m_bBaseObjectFile = false;
 };

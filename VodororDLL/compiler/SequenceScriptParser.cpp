@@ -94,7 +94,7 @@ void sequenzen::ChangeValue(LONG v, LONG marker, Value*& duration) {
 
 bool sequenzen::HasName(const CObString* name, const char* keyword, const YYLTYPE& location) {
     if (name != nullptr) return true;
-    const std::string text = At(location.first_line) + "parse error: empty name in " + keyword + "\n";
+    const std::string text = At(location.first_line) + "expected a name in " + keyword + ", found an empty one\n";
     SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
     yyerror(text.c_str());
     return false;
@@ -104,6 +104,7 @@ bool sequenzen::HasName(const CObString* name, const char* keyword, const YYLTYP
 
 bool sequenzen::BeginSequence(CObString* name, LONG timeBase, const YYLTYPE& location) {
     if (!HasName(name, "a sequence definition", location)) return false;
+    Defined("sequence", *name, location);
     m_pSeqName = name;
     m_lTimeBase = timeBase;
     return true;
@@ -145,9 +146,22 @@ bool sequenzen::BeginPath(CObString* name, IPath* path, const YYLTYPE& location)
         DObject::Kill(path);
         return false;
     }
+    Defined("path", *name, location);
     m_pSeqName = name;
     m_pPath = path;
     return true;
+}
+
+void sequenzen::Defined(const char* kind, const char* name, const YYLTYPE& location) {
+    // Only a compile says so (a script read while a program runs may
+    // replace its sequences on purpose).
+    if (ReferenceCheck::Current() == nullptr || m_nReplace != 0 || FileName() == nullptr) return;
+    const int first = DefinedBefore(kind, name, location.first_line);
+    if (first == 0) return;
+    // Both reach the base object, which finds only the first by its name.
+    const std::string text = At(location.first_line) + kind + " '" + name +
+                             "' is defined twice in this script (first on line " + std::to_string(first) + ")\n";
+    yyerror(text.c_str());
 }
 
 void sequenzen::EndPath() {

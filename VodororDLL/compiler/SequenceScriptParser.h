@@ -103,6 +103,9 @@ private:
     // to be resolved later (in a compile: recorded for the reference check);
     // an absent name gives a node without a picture.
     Node* MakePictureNode(CObString* name, bool mirrored, Value* duration, const YYLTYPE& location);
+    // A sequence or path (`kind`) of that name was defined before in this
+    // script: an error naming both lines, during a compile.
+    void Defined(const char* kind, const char* name, const YYLTYPE& location);
     // Reports each sequence and path name of the script that the base
     // object does not have; answers whether all are there.
     bool CheckLocalNames();

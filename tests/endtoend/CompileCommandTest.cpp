@@ -112,7 +112,7 @@ TEST_F(CompileCommand, APageThatDoesNotParseOrIsAFolderFailsNamingTheFileAndTheL
         const char* fixture;
         const char* named;
     } cases[] = {
-        {"page_syntax_error", "scripts/p.pag:3: parse error: found x (not a keyword), expecting CALL"},
+        {"page_syntax_error", "scripts/p.pag:3: expected CALL, but x is not a keyword"},
         {"page_is_folder", "out:1: file cannot be read: Is a directory"},
     };
     for (const auto& c : cases) {
@@ -126,7 +126,8 @@ TEST_F(CompileCommand, APageThatDoesNotParseOrIsAFolderFailsNamingTheFileAndTheL
                                        (folder_ / (std::string(c.fixture) + ".txt")).string());
         EXPECT_EQ(compile.code, 1) << compile.output;
         EXPECT_NE(compile.output.find(c.named), std::string::npos) << compile.output;
-        EXPECT_NE(compile.output.find("Compilora: t.prj did not compile\n"), std::string::npos) << compile.output;
+        EXPECT_NE(compile.output.find("\nt.prj: 1 error in 1 file; nothing written\n"), std::string::npos)
+            << compile.output;
     }
 }
 

@@ -72,7 +72,7 @@ std::string CompileMistakes::goodOutput_;
 
 // One mistake: in `script` (of scripts/), `from` becomes `to`; compiling
 // `compiled` then reports "scripts/<script>:<line>: <said>", the line being
-// the one the change is on.
+// the one the change is on (and `below` lines further).
 struct Mistake {
     const char* what;
     const char* script;
@@ -80,7 +80,42 @@ struct Mistake {
     const char* to;
     const char* compiled;
     const char* said;
+    int below = 0;
 };
+
+// A copy of the good folder with the mistake made in it; the pictures are
+// only read.  The line the change is on, through `line`.
+fs::path CopyWithMistake(const fs::path& good, const std::string& name, const Mistake& mistake, long& line) {
+    const fs::path folder = good.string() + "-" + name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(good / "scripts", folder / "scripts");
+    fs::copy(good / "out", folder / "out");
+    fs::create_directory_symlink(good / "pictures", folder / "pictures");
+    const fs::path script = folder / "scripts" / mistake.script;
+    std::string text = ReadWhole(script);
+    const size_t at = text.find(mistake.from);
+    if (at == std::string::npos) return fs::path();
+    text.replace(at, std::string(mistake.from).size(), mistake.to);
+    std::ofstream(script, std::ios::binary) << text;
+    line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + mistake.below;
+    return folder;
+}
+
+// The lines of a compile's output, up to the report a sanitizer may add at
+// the end (its lines of dashes).
+std::vector<std::string> Lines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < output.size();) {
+        const size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("-----", 0) == 0) break;
+        if (!line.empty()) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
 
 TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) {
     ASSERT_TRUE(goodCompiled_) << goodOutput_;
@@ -89,11 +124,11 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
 
     const Mistake mistakes[] = {
         {"a page script missing ')'", "start.pag", "GOTO(walk))", "GOTO(walk)", "scripts/sample.prj",
-         "parse error: found OBJECT on line"},
+         "expected ')' or ',' before OBJECT on line"},
         {"an unknown command", "start.pag", "BUTTON('go'), TEXT('golabel'", "JUMP(second), TEXT('golabel'",
-         "scripts/sample.prj", "parse error: found JUMP (not a keyword)"},
+         "scripts/sample.prj", "JUMP is not a keyword"},
         {"a missing comma in a sequence script", "walker.seq", "GOSUB('walk')), GOSUB('stop1'),\n",
-         "GOSUB('walk')), GOSUB('stop1')\n", "scripts/walker.bo", "parse error: found REPEAT on line"},
+         "GOSUB('walk')), GOSUB('stop1')\n", "scripts/walker.bo", "expected ')' or ',' before REPEAT on line"},
         {"an unknown page in GOTO", "walk.pag", "CLICK(GOTO(start))", "CLICK(GOTO(strat))", "scripts/sample.prj",
          "unknown page 'strat' in GOTO (did you mean 'start'?)"},
         {"an unknown first page", "sample.prj", "FIRSTPAGE('start')", "FIRSTPAGE('first')", "scripts/sample.prj",
@@ -108,7 +143,7 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
         {"a missing base object", "walk.pag", "BASEOBJECT('scene')", "BASEOBJECT('scenery')", "scripts/sample.prj",
          "unknown base object 'scenery' in BASEOBJECT (did you mean 'scene'?)"},
         {"a bad project line", "sample.prj", "PAGE('walk.pag')", "PAGES('walk.pag')", "scripts/sample.prj",
-         "parse error: found PAGES (not a keyword), expecting '('"},
+         "expected '(', but PAGES is not a keyword"},
         {"an unknown font", "start.pag", "TEXT('title') = FONT('title')", "TEXT('title') = FONT('titel')",
          "scripts/sample.prj", "Error: Font titel not found (did you mean 'title'?)"},
         {"an unknown sequence in a sequence script", "walker.seq", "REPEAT(PATH('leg2'), GOSUB('walk'))",
@@ -118,21 +153,9 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
     fs::path last;
     for (const Mistake& mistake : mistakes) {
         SCOPED_TRACE(mistake.what);
-        // A copy of the good folder; the pictures are only read.
-        const fs::path folder = good_.string() + "-" + std::to_string(&mistake - mistakes);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy(good_ / "scripts", folder / "scripts");
-        fs::copy(good_ / "out", folder / "out");
-        fs::create_directory_symlink(good_ / "pictures", folder / "pictures");
-
-        const fs::path script = folder / "scripts" / mistake.script;
-        std::string text = ReadWhole(script);
-        const size_t at = text.find(mistake.from);
-        ASSERT_NE(at, std::string::npos) << mistake.from << " in " << mistake.script;
-        text.replace(at, std::string(mistake.from).size(), mistake.to);
-        std::ofstream(script, std::ios::binary) << text;
-        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+        long line = 0;
+        const fs::path folder = CopyWithMistake(good_, std::to_string(&mistake - mistakes), mistake, line);
+        ASSERT_FALSE(folder.empty()) << mistake.from << " in " << mistake.script;
 
         const Finished compile = Compile(folder, mistake.compiled);
         EXPECT_NE(compile.code, 0) << compile.output;
@@ -156,6 +179,93 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
         std::error_code ignored;
         fs::remove_all(good_.string() + "-" + std::to_string(i), ignored);
     }
+}
+
+// Mistakes whose report a person acts on at once: each is one message in
+// plain words at the file and line to look at (no word of the parser or the
+// scanner), then the compile's one summary line; exit code 1, out/ as it
+// was.
+TEST_F(CompileMistakes, EachIsOneMessageAtItsLineThenTheSummary) {
+    ASSERT_TRUE(goodCompiled_) << goodOutput_;
+    const std::map<std::string, std::string> reference = Snapshot(good_ / "out");
+
+    const char* kProject = "scripts/sample.prj";
+    const char* kWalker = "scripts/walker.bo";
+    const Mistake mistakes[] = {
+        {"a quote left open in the project file", "sample.prj", "PAGE('walk.pag')", "PAGE('walk.pag)", kProject,
+         "quote not closed"},
+        {"a quote left open in a page script", "start.pag", "OBJECT('ball') =", "OBJECT('ball) =", kProject,
+         "quote not closed"},
+        {"a double quote left open in a page script", "start.pag", "FONT('Liberation Sans',",
+         "FONT(\"Liberation Sans,", kProject, "quote not closed"},
+        {"a quote left open in a sequence script", "walker.seq", "'stop1' = 's03'(1000)", "'stop1 = 's03'(1000)",
+         kWalker, "quote not closed"},
+        {"a quote left open in a string table", "texts.str", "ENGLISH('Welcome')", "ENGLISH('Welcome)", kProject,
+         "quote not closed"},
+        {"a quote left open in a base-object file", "walker.bo", "SCRIPT('walker.seq')", "SCRIPT('walker.seq)",
+         kWalker, "quote not closed"},
+        {"a quoted page name where a bare one belongs", "start.pag", "'name'), GOTO(walk))",
+         "'name'), GOTO('walk'))", kProject,
+         "expected a page name without quotes directly after '(', as in GOTO(second)"},
+        {"a dialog declared twice", "start.pag", "BUTTON('go') =",
+         "DIALOG('d') = BUTTON('go')\nDIALOG('d') = BUTTON('go')\nBUTTON('go') =", kProject,
+         "DIALOG 'd' is declared twice on this page (first on line", 1},
+        {"an unknown dialog", "start.pag", "WAIT(10000)", "DIALOG('ask'), WAIT(10000)", kProject,
+         "unknown dialog 'ask' in DIALOG: the page declares no such DIALOG"},
+        {"an unknown menu", "start.pag", "WAIT(10000)", "MENU('choices'), WAIT(10000)", kProject,
+         "unknown menu 'choices' in MENU: the page declares no such MENU"},
+        {"a sequence script that fails, whose sequences a page uses", "scene.seq", "'background' = 'background'(0)",
+         "'background' = DSET('background'(0))", kProject, ""},
+    };
+    for (const Mistake& mistake : mistakes) {
+        SCOPED_TRACE(mistake.what);
+        long line = 0;
+        const fs::path folder =
+            CopyWithMistake(good_, "one-" + std::to_string(&mistake - mistakes), mistake, line);
+        ASSERT_FALSE(folder.empty()) << mistake.from << " in " << mistake.script;
+
+        const Finished compile = Compile(folder, mistake.compiled);
+        EXPECT_EQ(compile.code, 1) << compile.output;
+        const std::vector<std::string> lines = Lines(compile.output);
+        ASSERT_EQ(lines.size(), 2u) << "one message and the summary in:\n" << compile.output;
+        const std::string said =
+            "scripts/" + std::string(mistake.script) + ":" + std::to_string(line) + ": " + mistake.said;
+        EXPECT_EQ(lines[0].rfind(said, 0), 0u) << said << "\nin:\n" << compile.output;
+        for (const char* word : {"parse error", "flex", "scanner", "token", "Some operation failed", "does not parse"}) {
+            EXPECT_EQ(compile.output.find(word), std::string::npos) << word << " in:\n" << compile.output;
+        }
+        EXPECT_EQ(lines[1], std::string(mistake.compiled) + ": 1 error in 1 file; nothing written");
+        EXPECT_TRUE(Snapshot(folder / "out") == reference) << "out/ changed";
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+}
+
+// Scripts saved with a UTF-8 byte-order mark, as many editors save them,
+// compile as the same scripts without it.
+TEST_F(CompileMistakes, ScriptsThatBeginWithAByteOrderMarkCompile) {
+    ASSERT_TRUE(goodCompiled_) << goodOutput_;
+    const fs::path folder = good_.string() + "-bom";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    fs::copy(good_ / "scripts", folder / "scripts");
+    fs::create_directory_symlink(good_ / "pictures", folder / "pictures");
+    for (const auto& entry : fs::directory_iterator(folder / "scripts")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".prj" && extension != ".bo" && extension != ".seq" && extension != ".pag" &&
+            extension != ".str") {
+            continue;
+        }
+        const std::string text = ReadWhole(entry.path());
+        std::ofstream(entry.path(), std::ios::binary) << "\xEF\xBB\xBF" << text;
+    }
+    for (const char* file : {"scripts/walker.bo", "scripts/sample.prj"}) {
+        const Finished compiled = Compile(folder, file);
+        EXPECT_EQ(compiled.code, 0) << file << ":\n" << compiled.output;
+    }
+    EXPECT_TRUE(fs::exists(folder / "out/sample.cas"));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ TEST_F(CompileOutputs, ACompileThatCannotGoOnSaysWhatToDoOnceAndLeavesNothing) {
         "scripts/sample.prj: Can't load BaseObject file out\\walker.boc: it has not been compiled yet; compile its "
         "base-object file first: Compilora scripts/walker.bo\n"
         "Some BaseObjects are new or still missing, run again! (once the base-object files are compiled)\n"
-        "Compilora: scripts/sample.prj did not compile\n";
+        "scripts/sample.prj: 1 error in 1 file; only out/sample.dep written\n";
     for (int run = 0; run < 2; ++run) {
         const Finished first = Compile("scripts/sample.prj");
         EXPECT_EQ(first.code, 1);

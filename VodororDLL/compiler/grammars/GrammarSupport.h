@@ -60,7 +60,7 @@ inline std::string TokenText(const char* name) {
     if (token[0] == '\'') return token;
     static const std::pair<const char*, const char*> kNames[] = {
         {"NAME", "a quoted name"}, {"ZAHL", "a number"},          {"FZAHL", "a decimal number"},
-        {"LABEL", "a name"},       {"STRINGCHAR", "a character"}, {"TYPUS", "TYPE"},
+        {"LABEL", "a name without quotes"},       {"STRINGCHAR", "a character"}, {"TYPUS", "TYPE"},
         {"INTOKEN", "IN"},         {"OUTTOKEN", "OUT"},           {"RECTTOKEN", "RECT"},
         {"ACCELLERATE", "ACCEL"}};
     for (const auto& [from, to] : kNames) {

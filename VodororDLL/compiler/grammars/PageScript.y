@@ -277,20 +277,20 @@ file: %empty
 declaration:
       PAGE_TOKEN '(' Name ')' '=' { self->m_pPage->SetName(*Take($3)); } pageparams
     | PAGE_TOKEN '(' ')' '=' pageparams
-    | OBJECT '(' Name ')' '=' { self->NewObject(*Take($3)); } objectparams
-    | BUTTON '(' Name ')' '=' { self->NewButton(*Take($3)); } buttonparams
-    | TEXT_TOKEN '(' Name ')' '=' { self->NewText(*Take($3)); } textparams
-    | DIALOG '(' Name ')' '=' { self->NewDialog(*Take($3)); } dialogparams
-    | RADIO '(' Name ')' '=' { self->NewRadio(*Take($3)); } radioparams
-    | BUBBLE '(' Name ')' '=' { self->NewBubble(*Take($3)); } bubbleparams
-    | GROUP '(' Name ')' '=' { self->NewGroup(*Take($3)); } groupparams
-    | FORMATTEDTEXT '(' Name ')' '=' { self->NewFormattedText(*Take($3)); } ftparams
-    | EDITTEXT '(' Name ')' '=' { self->NewEdit(*Take($3), false); } editparams { self->EndDeclaration(); }
-    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->NewEdit(*Take($3), true); } feparams { self->EndDeclaration(); }
-    | SCROLLLIST '(' Name ')' '=' { self->NewScrollList(*Take($3)); } listparams
-    | MENU '(' Name ')' '=' { self->NewMenu(*Take($3)); } menuparams { self->EndDeclaration(); }
-    | MENUENTRY '(' Name ')' '=' { self->NewMenuEntry(*Take($3)); } menuentryparams { self->EndDeclaration(); }
-    | SUBMENU '(' Name ')' '=' { self->NewSubmenu(*Take($3)); } submenuparams { self->EndDeclaration(); }
+    | OBJECT '(' Name ')' '=' { self->Declared("OBJECT", *$3, @3); self->NewObject(*Take($3)); } objectparams
+    | BUTTON '(' Name ')' '=' { self->Declared("BUTTON", *$3, @3); self->NewButton(*Take($3)); } buttonparams
+    | TEXT_TOKEN '(' Name ')' '=' { self->Declared("TEXT", *$3, @3); self->NewText(*Take($3)); } textparams
+    | DIALOG '(' Name ')' '=' { self->Declared("DIALOG", *$3, @3); self->NewDialog(*Take($3)); } dialogparams
+    | RADIO '(' Name ')' '=' { self->Declared("RADIO", *$3, @3); self->NewRadio(*Take($3)); } radioparams
+    | BUBBLE '(' Name ')' '=' { self->Declared("BUBBLE", *$3, @3); self->NewBubble(*Take($3)); } bubbleparams
+    | GROUP '(' Name ')' '=' { self->Declared("GROUP", *$3, @3); self->NewGroup(*Take($3)); } groupparams
+    | FORMATTEDTEXT '(' Name ')' '=' { self->Declared("FORMATTEDTEXT", *$3, @3); self->NewFormattedText(*Take($3)); } ftparams
+    | EDITTEXT '(' Name ')' '=' { self->Declared("EDITTEXT", *$3, @3); self->NewEdit(*Take($3), false); } editparams { self->EndDeclaration(); }
+    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->Declared("FORMATTEDEDITTEXT", *$3, @3); self->NewEdit(*Take($3), true); } feparams { self->EndDeclaration(); }
+    | SCROLLLIST '(' Name ')' '=' { self->Declared("SCROLLLIST", *$3, @3); self->NewScrollList(*Take($3)); } listparams
+    | MENU '(' Name ')' '=' { self->Declared("MENU", *$3, @3); self->NewMenu(*Take($3)); } menuparams { self->EndDeclaration(); }
+    | MENUENTRY '(' Name ')' '=' { self->Declared("MENUENTRY", *$3, @3); self->NewMenuEntry(*Take($3)); } menuentryparams { self->EndDeclaration(); }
+    | SUBMENU '(' Name ')' '=' { self->Declared("SUBMENU", *$3, @3); self->NewSubmenu(*Take($3)); } submenuparams { self->EndDeclaration(); }
     ;
 
 /* ---- Page ------------------------------------------------------------------- */
@@ -401,7 +401,7 @@ buttonparam:
     | DISABNAME '(' ')'
     | FOCUSNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("FOCUSNAME", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetFocusName(HandOver($3)); }
     | FOCUSNAME '(' ')'
-    | CURSOR '(' String ')' { self->m_pButton->SetCursorName(HandOver($3)); }
+    | CURSOR '(' String ')' { self->Refer(RK::kCursor, $3, pages::Of("CURSOR", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetCursorName(HandOver($3)); }
     | CURSOR '(' ')'
     | GROUP '(' String ')' { self->m_pButton->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
@@ -785,7 +785,7 @@ textdisabrgb: DISABRGB '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetD
 bubbleparams: bubbleparam | bubbleparams ',' bubbleparam ;
 
 bubbleparam:
-      BUBBLE '(' String ')' { self->m_pBubble->SetBubble(HandOver($3)); }
+      BUBBLE '(' String ')' { self->Refer(RK::kProjectBubble, $3, pages::Of("BUBBLE", "bubble", self->m_pBubble->GetName()), @3); self->m_pBubble->SetBubble(HandOver($3)); }
     | POS '(' Zahl ',' Zahl ')' { self->m_pBubble->SetPos(static_cast<short>($3), static_cast<short>($5)); }
     | ZORDER '(' Zahl ')' { self->m_pBubble->SetZOrder(static_cast<short>($3)); }
     | GROUP '(' String ')' { self->m_pBubble->SetGroupName(HandOver($3)); }
@@ -827,7 +827,7 @@ command:
     | STOPSOUND '(' String ')' { $$ = AT(new DynaStopSound(HandOver($3)), @1); }
     | BUTTON '(' String ')' { self->Refer(RK::kButton, $3, "BUTTON", @3); $$ = AT(new DynaButtonCom(HandOver($3)), @1); }
     | '~' BUTTON '(' Name ')' { self->Refer(RK::kButton, *$4, "~BUTTON", @4); $$ = AT(new DynaKillButtonCom(*Take($4)), @1); }
-    | '~' MENU '(' String ')' { $$ = AT(new DynaKillMenuCom(HandOver($4)), @1); }
+    | '~' MENU '(' String ')' { self->Refer(RK::kMenu, $4, "~MENU", @4); $$ = AT(new DynaKillMenuCom(HandOver($4)), @1); }
     | WAIT '(' Zahl ')' { $$ = AT(new DynaWait($3), @1); }
     | WAIT '(' SOUND '(' String ')' ')' { $$ = AT(new DynaWaitSound(HandOver($5)), @1); }
     | WAIT '(' SOUND '(' String ')' ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaWaitSound(HandOver($5)); c->SetVolumeGroup(static_cast<short>($10)); $$ = AT(c, @1); }
@@ -837,10 +837,10 @@ command:
     | ENABLEBUTTONS { $$ = AT(new DynaEnableButtons, @1); }
     | DISABLE_TOKEN '(' String ')' { self->Refer(RK::kButton, $3, "DISABLE", @3); $$ = AT(new DynaDisableButton(HandOver($3)), @1); }
     | ENABLE_TOKEN '(' String ')' { self->Refer(RK::kButton, $3, "ENABLE", @3); $$ = AT(new DynaEnableButton(HandOver($3)), @1); }
-    | DIALOG '(' Name ')' { $$ = AT(new DynaDialogCom(*Take($3)), @1); }
-    | '~' DIALOG '(' Name ')' { $$ = AT(new DynaKillDialogCom(*Take($4)), @1); }
-    | RADIO '(' String ')' { $$ = AT(new DynaRadioCom(HandOver($3)), @1); }
-    | '~' RADIO '(' Name ')' { $$ = AT(new DynaKillRadioCom(*Take($4)), @1); }
+    | DIALOG '(' Name ')' { self->Refer(RK::kDialog, *$3, "DIALOG", @3); $$ = AT(new DynaDialogCom(*Take($3)), @1); }
+    | '~' DIALOG '(' Name ')' { self->Refer(RK::kDialog, *$4, "~DIALOG", @4); $$ = AT(new DynaKillDialogCom(*Take($4)), @1); }
+    | RADIO '(' String ')' { self->Refer(RK::kRadio, $3, "RADIO", @3); $$ = AT(new DynaRadioCom(HandOver($3)), @1); }
+    | '~' RADIO '(' Name ')' { self->Refer(RK::kRadio, *$4, "~RADIO", @4); $$ = AT(new DynaKillRadioCom(*Take($4)), @1); }
     | '~' EDITTEXT '(' Name ')' { self->Refer(RK::kEdit, *$4, "~EDITTEXT", @4); $$ = AT(new DynaKillEditCom(*Take($4)), @1); }
     | CONTINUE '(' Name ')' { $$ = AT(new DynaCont(*Take($3)), @1); }
     | STARTSINGLESTEP { $$ = AT(new DynaStartSingleStep, @1); }
@@ -850,13 +850,13 @@ command:
     | CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kClick), @1); }
     | RIGHT CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kRightClick), @1); }
     | '~' CANCEL '(' IN_TOKEN ')' { $$ = AT(new DynaKillCancel(DynaSeq::kMouseIn), @1); }
-    | BUBBLE '(' String { self->NewBubbleCom(HandOver($3), @1); } bubblelines ')' { $$ = nullptr; }
-    | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom(HandOver($4)), @1); }
+    | BUBBLE '(' String { self->Refer(RK::kBubble, $3, "BUBBLE", @3); self->NewBubbleCom(HandOver($3), @1); } bubblelines ')' { $$ = nullptr; }
+    | '~' BUBBLE '(' String ')' { self->Refer(RK::kBubble, $4, "~BUBBLE", @4); $$ = AT(new DynaKillBubbleCom(HandOver($4)), @1); }
     | CURSOR '(' String ')' { self->Refer(RK::kCursor, $3, "CURSOR", @3); $$ = AT(new DynaCursorCom(HandOver($3)), @1); }
     | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom(HandOver($3)), @1); }
     | HELP_TOKEN '(' ')' { $$ = AT(new DynaHelpCom(nullptr), @1); }
     | TEXT_TOKEN '(' Name ',' String ')' { self->Refer(RK::kText, *$3, "TEXT", @3); $$ = AT(new DynaTextCom(*Take($3), HandOver($5)), @1); }
-    | MENU '(' String ')' { $$ = AT(new DynaMenuCom(HandOver($3)), @1); }
+    | MENU '(' String ')' { self->Refer(RK::kMenu, $3, "MENU", @3); $$ = AT(new DynaMenuCom(HandOver($3)), @1); }
     | EDITTEXT '(' String ')' { self->Refer(RK::kEdit, $3, "EDITTEXT", @3); $$ = AT(new DynaEditCom(HandOver($3)), @1); }
     ;
 

@@ -71,11 +71,11 @@ definitions: %empty
            ;
 
 definition: PROJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "PROJECT"); self->ProjectHead(*n3); } project_items
-          | BASEOBJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->BaseObjectHead(*n3); } object_items
-          | FONT_TOKEN '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "FONT"); self->NoteLine("FONT DEFINITION", *n3, @3.first_line); self->FontHead(*n3); } font_items
-          | TEXTFIELD '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->NoteLine("TEXTFIELD DEFINITION", *n3, @3.first_line); self->TextFieldHead(*n3); } textfield_items
-          | CURSOR '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->NoteLine("CURSOR DEFINITION", *n3, @3.first_line); self->CursorHead(*n3); } cursor_items
-          | BUBBLE '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->NoteLine("BUBBLE DEFINITION", *n3, @3.first_line); self->BubbleHead(*n3); } bubble_items
+          | BASEOBJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->Defined("BASEOBJECT", *n3, @3.first_line); self->BaseObjectHead(*n3); } object_items
+          | FONT_TOKEN '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "FONT"); self->Defined("FONT", *n3, @3.first_line); self->NoteLine("FONT DEFINITION", *n3, @3.first_line); self->FontHead(*n3); } font_items
+          | TEXTFIELD '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->Defined("TEXTFIELD", *n3, @3.first_line); self->NoteLine("TEXTFIELD DEFINITION", *n3, @3.first_line); self->TextFieldHead(*n3); } textfield_items
+          | CURSOR '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->Defined("CURSOR", *n3, @3.first_line); self->NoteLine("CURSOR DEFINITION", *n3, @3.first_line); self->CursorHead(*n3); } cursor_items
+          | BUBBLE '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->Defined("BUBBLE", *n3, @3.first_line); self->NoteLine("BUBBLE DEFINITION", *n3, @3.first_line); self->BubbleHead(*n3); } bubble_items
           ;
 
 project_items: project_item

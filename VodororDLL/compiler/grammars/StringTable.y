@@ -68,6 +68,7 @@ entries: %empty
        ;
 
 entry: LABEL '=' {
+           self->LabelDefined(*$1, @1);
            auto* string = new LocString(*Take($1));
            self->AddString(string);
            self->m_pCurrent = string;

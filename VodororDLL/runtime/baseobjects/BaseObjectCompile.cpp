@@ -7,6 +7,7 @@
 #include "VodororDLL/compiler/CompileMessages.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
@@ -61,8 +62,9 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     if (m_pProject == nullptr || m_pProject->SearchFile(script, path) != 0) {
         QVDebugMonitor(kBaseObjectCompileChannel, "Script %s nicht gefunden", static_cast<const char*>(script));
         // Where it was looked for, in the compile's language.
-        compiler_reports::CountError();
-        compiler_reports::Show(compile_messages::ScriptNotFound(this, m_pProject, script), dialogMode);
+        const std::string report = compile_messages::ScriptNotFound(this, m_pProject, script);
+        compiler_reports::CountError(report);
+        compiler_reports::Show(report, dialogMode);
         AfxThrowUserException();
     }
     sequenzen parser;
@@ -72,7 +74,10 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     if (parser.yyparse() != 0) {
         result = parser.GetLastError();
         QVDebugMonitor(kBaseObjectCompileChannel, "Parse-Fehler in Script %s", static_cast<const char*>(script));
-        if (!dialogMode) compiler_reports::Print(compile_messages::ScriptDoesNotParse(script));
+        // The parser has reported the error.  The sequences and paths the
+        // script would have defined after it are not reported as unknown.
+        ReferenceCheck* check = ReferenceCheck::Current();
+        if (check != nullptr) check->DefinitionsLost(ReferenceCheck::Kind::kSequence);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
@@ -51,7 +52,14 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
         CString message;
         message.Format("Parse-Fehler in Page %s\n", static_cast<const char*>(m_strName));
         QVDebugMonitor(kDynaPageCompileChannel, "%s", static_cast<const char*>(message));
-        if (!showErrors) std::fputs(message, stdout);
+        ReferenceCheck* check = ReferenceCheck::Current();
+        if (check == nullptr) {
+            if (!showErrors) std::fputs(message, stdout);
+        } else if (m_strName.IsEmpty()) {
+            // In a compile the parser's report is the one message.  A page
+            // whose name was not read yet may be the one other pages name.
+            check->DefinitionsLost(ReferenceCheck::Kind::kPage);
+        }
     }
     return error;
 }

@@ -126,12 +126,12 @@ TEST_F(BaseObjectGrammar, SyntaxErrorsAndAbsentNamesEndTheParse) {
         const char* lines;
         const char* named;  // in the message
     } cases[] = {
-        {"\nBASEOBJECT('second') = FILENAME('x')", "parse error"},
+        {"\nBASEOBJECT('second') = FILENAME('x')", "expected end of file or ',' before BASEOBJECT on line 2"},
         {", FILENAME(\"\")", "FILENAME"},
         {", PATH(\"\")", "PATH"},
         {", DESTDIR(\"\")", "DESTDIR"},
         {", {\"\", 'a.bmp'}", "picture"},
-        {", {'a', 'a.bmp', MULTI}", "parse error"},
+        {", {'a', 'a.bmp', MULTI}", "MULTI is not a keyword here"},
     };
     for (const Case& c : cases) {
         const CompileRun run = CompileHero(c.lines);

@@ -32,11 +32,11 @@ TEST_F(CompilerEntry, PathsEndingInBoTakeTheBaseObjectGrammar) {
     for (const Case& c : cases) {
         Write(c.name, text);
         const CompileRun run = Compile(c.name);
-        EXPECT_EQ(run.printed.find("parse error") == std::string::npos, c.baseObject) << c.name << run.printed;
+        EXPECT_EQ(run.printed.find(" before PATH") == std::string::npos, c.baseObject) << c.name << run.printed;
     }
 }
 
-TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndSaysSomeOperationFailed) {
+TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndEndsWithTheSummary) {
     const testsupport::ScopedEnv english("LC_ALL", "C");
     Write("hero.bo", "BASEOBJECT('hero') = SCRIPT('nowhere.seq')");
     ASSERT_EQ(Project::LockProject(), 1);
@@ -50,7 +50,7 @@ TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndSaysSomeOperationFailed) {
                                 0),
               0u)
         << run.printed;
-    EXPECT_EQ(run.printed.substr(run.printed.find('\n') + 1), "Some operation failed\n");
+    EXPECT_EQ(run.printed.substr(run.printed.find('\n') + 1), "1 error in 1 file; nothing written\n");
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(Project::LockProject(), 1) << "released";
     Project::UnlockProject();
@@ -88,11 +88,11 @@ TEST_F(CompilerEntry, OtherExceptionsReportThemselves) {
     Project::UnlockProject();
 
     // A source that cannot be opened: the parser's fatal box, then the
-    // entry's line.
+    // entry's summary.
     const CompileRun missing = Compile("nothing.car");
     ASSERT_EQ(missing.boxes.size(), 1u);
     EXPECT_NE(missing.boxes[0].find("File not found: "), std::string::npos) << missing.boxes[0];
-    EXPECT_EQ(missing.printed, "Some operation failed\n");
+    EXPECT_EQ(missing.printed, "1 error in 1 file; nothing written\n");
     EXPECT_EQ(missing.result, 1);
 }
 

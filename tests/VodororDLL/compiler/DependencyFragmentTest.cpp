@@ -75,7 +75,7 @@ TEST_F(FragmentSafety, APathWithAQuoteStopsBeforeAnyFragmentIsWritten) {
                                "p.dep: the path " + src + "a\"b\\main.pag holds a double quote or a line end";
 
     const CompileRun dialog = Compile("p.car", true);
-    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{report, "Some operation failed"}));
+    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{report, "1 error; nothing written"}));
     EXPECT_FALSE(Exists("out/p.dep"));
     EXPECT_TRUE(dialog.saved.empty());
 

@@ -53,8 +53,8 @@ TEST_F(PageScriptDeclarations, AFormattedEditBeginsWithOneOfItsFirstParameters) 
     const compiler_tests::ParseRun refused = Parse("FORMATTEDEDITTEXT('f') = MAXCHARS(5)");
     EXPECT_EQ(refused.result, 1);
     EXPECT_EQ(refused.printed,
-              "istream:1: parse error: found MAXCHARS, expecting CHANGED or ENTER or NEXTFIELD or PREVFIELD or "
-              "STARTWITHINSERT or TEXT\n");
+              "istream:1: expected CHANGED or ENTER or NEXTFIELD or PREVFIELD or STARTWITHINSERT or TEXT "
+              "before MAXCHARS\n");
     ASSERT_EQ(Parse("FORMATTEDEDITTEXT('g') = TEXT('t'), MAXCHARS(5)").result, 0);
     ASSERT_NE(Edit("g"), nullptr);
     EXPECT_TRUE(Edit("g")->IsFormatted());

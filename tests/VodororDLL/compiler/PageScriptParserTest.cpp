@@ -243,7 +243,7 @@ TEST_F(PageScriptGrammar, EveryCommandForm) {
 TEST_F(PageScriptGrammar, WaitCallTakesANameNotAString) {
     const ParseRun run = Parse("PAGE() = CLICK(WAIT(CALL(f, LOCAL('x'))))");
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.printed, "istream:1: parse error: found LOCAL, expecting a quoted name or '\"'\n");
+    EXPECT_EQ(run.printed, "istream:1: expected a quoted name or '\"' before LOCAL\n");
 }
 
 TEST_F(PageScriptGrammar, CancelRefersToTheCurrentButtonAndFollowsItsReplacement) {
@@ -298,21 +298,21 @@ TEST_F(PageScriptGrammar, SyntaxErrorsGiveTheMessageAndTheRecord) {
     };
     const Case cases[] = {
         // Long lists of what could follow without a mark among them are left out.
-        {"BOLD", "istream:1: parse error: found BOLD\n", {1, 1, 0, 1, 3}},
-        {"PAGE() = IGNOREKEYBOARD,\n\n  // comment\n  #", "istream:4: parse error: found '#'\n", {1, 4, 3, 4, 3}},
-        {"PAGE() =", "istream:1: parse error: found end of file\n", {1, 1, 7, 1, 7}},
+        {"BOLD", "istream:1: BOLD does not belong here\n", {1, 1, 0, 1, 3}},
+        {"PAGE() = IGNOREKEYBOARD,\n\n  // comment\n  #", "istream:4: '#' does not belong here\n", {1, 4, 3, 4, 3}},
+        {"PAGE() =", "istream:1: the file ends too early\n", {1, 1, 7, 1, 7}},
         // A long list is cut to the marks that close or separate.
-        {"PAGE() = CLICK(BOLD)", "istream:1: parse error: found BOLD, expecting ')' or one of 28 other tokens\n",
+        {"PAGE() = CLICK(BOLD)", "istream:1: expected ')' or one of 28 other words before BOLD\n",
          {1, 1, 15, 1, 18}},
         // A missing parenthesis is noticed at the next declaration: the
         // message names the line of the last token taken, and that one too.
         {"PAGE() = INIT(WAIT(1)\n\nOBJECT('o') = DELAY(1)",
-         "istream:1: parse error: found OBJECT on line 3, expecting ')' or ','\n", {1, 3, 1, 3, 6}},
+         "istream:1: expected ')' or ',' before OBJECT on line 3\n", {1, 3, 1, 3, 6}},
         // A word that is no keyword is named whole, on its own line.
-        {"PAGE() = INIT(RETURN,\n  JUMP(second))", "istream:2: parse error: found JUMP (not a keyword)\n",
+        {"PAGE() = INIT(RETURN,\n  JUMP(second))", "istream:2: JUMP is not a keyword here\n",
          {1, 2, 3, 2, 3}},
         {"PAGE('p') = SIZE(1, 2) SIZE(3, 4)",
-         "istream:1: parse error: found SIZE, expecting ',' or one of 17 other tokens\n", {1, 1, 23, 1, 26}},
+         "istream:1: expected ',' or one of 17 other words before SIZE\n", {1, 1, 23, 1, 26}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -357,25 +357,30 @@ TEST_F(PageScriptGrammar, EveryPrefixOfAScriptIsAcceptedOrRefusedWithoutLoss) {
 TEST_F(PageScriptGrammar, AnOpenQuoteIsReportedAndScanningGoesOn) {
     const ParseRun run = Parse("PAGE(\"open\n) = KEYSET(7)");
     EXPECT_EQ(run.result, 0) << run.printed;
-    EXPECT_EQ(run.printed, "istream:1: missing quote: a text in double quotes ends at the end of its line\n");
+    EXPECT_EQ(run.printed, "istream:1: quote not closed: a text in double quotes must end on the line it starts\n");
     EXPECT_STREQ(page->GetPageName(), "open");
     EXPECT_EQ(page->GetKeySet(), 7);
 }
 
-TEST_F(PageScriptGrammar, ABlankBeforeALabelJamsTheScanner) {
-    platform::RecordingMessageBoxes boxes;
-    platform::ScopedMessageBoxBackend backend(&boxes);
-    pages parser;
-    parser.SetProject(project.get());
-    parser.SetPage(page);
-    parser.m_bErrorBox = 0;
-    parser.SetIStream(*new std::istringstream("PAGE() = CLICK(RETURN), INIT(CALL( f))"));
-    EXPECT_THROW(parser.yyparse(), CUserException);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text,
-              "istream:1: flex scanner jammed: expecting a name without quotes or blanks here, as in GOTO(second) "
-              "or CALL(function)");
-    EXPECT_NE(page->GetClickSequence(), nullptr) << "what was read before stays";
+TEST_F(PageScriptGrammar, ABareNameMustFollowItsParenthesisDirectly) {
+    // A blank or a quote before the name of a page or a function: the
+    // message says what belongs there, and the parse ends as at any syntax
+    // error.
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"PAGE() = CLICK(RETURN), INIT(CALL( f))",
+         "istream:1: expected a function name without quotes directly after '(', as in CALL(Remember)\n"},
+        {"PAGE() = CLICK(RETURN),\n INIT(GOTO('second'))",
+         "istream:2: expected a page name without quotes directly after '(', as in GOTO(second)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Parse(c.text);
+        EXPECT_EQ(run.result, 1) << c.text;
+        EXPECT_EQ(run.printed, c.said);
+        EXPECT_NE(page->GetClickSequence(), nullptr) << "what was read before stays";
+    }
 }
 
 TEST_F(PageScriptGrammar, LimitsOfThePage) {

@@ -87,8 +87,8 @@ TEST_F(ParseInput, AStrayCharacterInAFileNamesTheFileAndLine) {
     EXPECT_EQ(parser.yyparse(), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
     // The file as a person finds it, '/' between its folders.
-    EXPECT_EQ(printed, Parse::DisplayName(name.c_str()) + ":12: parse error: found '#', expecting ',' or one of 17 other "
-                       "tokens\n");
+    EXPECT_EQ(printed, Parse::DisplayName(name.c_str()) + ":12: expected ',' or one of 17 other words "
+                       "before '#'\n");
     EXPECT_TRUE(compiler_tests::Same(parser.GetLastError(), {1, 12, 4, 12, 4}));
     ASSERT_EQ(monitor.Entries().size(), 1u);
     EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
@@ -106,7 +106,7 @@ TEST_F(ParseInput, WithTheSwitchOnMessagesGoToAMessageBox) {
     EXPECT_EQ(parser.yyparse(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    const std::string message = "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n";
+    const std::string message = "istream:1: expected ENDOFFILE or a name without quotes before the end of the file\n";
     EXPECT_EQ(boxes.Shown()[0].text, message);
     ASSERT_EQ(monitor.Entries().size(), 1u);
     EXPECT_EQ(monitor.Entries()[0].second, message);
@@ -194,7 +194,7 @@ TEST_F(ParseInput, AMarkerSkipsUpToItsLineAndTheNextLineIsLineOne) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(parser.yyparse(), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, folder / "t.str" + ":2: parse error: found '#', expecting ';' or ','\n");
+    EXPECT_EQ(printed, folder / "t.str" + ":2: expected ';' or ',' before '#'\n");
     EXPECT_EQ(parser.GetLastError().firstLine, 2);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ParseInput, CarriageReturnsBeforeLineFeedsAreNotText) {
         compiler_tests::Run(parser, "A = ENGLISH('one\r\ntwo'),\r\n GERMAN(\"x\r\n); ENDOFFILE\r\n");
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(English("A"), "one\ntwo");
-    EXPECT_EQ(run.printed, "istream:3: missing quote: a text in double quotes ends at the end of its line\n");
+    EXPECT_EQ(run.printed, "istream:3: quote not closed: a text in double quotes must end on the line it starts\n");
 }
 
 // The input is read in blocks; a carriage return before a line feed is
@@ -284,7 +284,7 @@ TEST_F(ParseInput, AnEmptyInputIsTheEndAtOnce) {
     strings parser;
     const compiler_tests::ParseRun run = compiler_tests::Run(parser, "");
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.printed, "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n");
+    EXPECT_EQ(run.printed, "istream:1: expected ENDOFFILE or a name without quotes before the end of the file\n");
     pages pageParser;
     DynaPage page(nullptr);
     pageParser.SetPage(&page);

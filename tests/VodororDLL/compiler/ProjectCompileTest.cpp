@@ -12,6 +12,7 @@
 
 #include "Platform/ui/ProgressBar.h"
 #include "Sources/Dib.h"
+#include "VodororDLL/compiler/Parse.h"
 #include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
 #include "tests/support/ScopedEnv.h"
@@ -147,22 +148,21 @@ TEST_F(ProjectCompileSteps, AMissingStringTableIsPrintedInConsoleModeAndStopsInD
     const CompileRun dialog = CompileDemo(true, ", STRINGS('nowhere.str')");
     ASSERT_EQ(dialog.boxes.size(), 2u);
     EXPECT_EQ(dialog.boxes[0].rfind(report, 0), 0u) << dialog.boxes[0];
-    EXPECT_EQ(dialog.boxes[1], "Some operation failed");
+    EXPECT_EQ(dialog.boxes[1], "1 error; nothing written");
     EXPECT_TRUE(dialog.saved.empty());
     EXPECT_FALSE(Exists("out/demo.PIN")) << "stopped before the base objects and the cache";
 
     Write("src/broken.str", "X = ");
     const CompileRun broken = CompileDemo(false, ", STRINGS('broken.str')");
-    EXPECT_NE(broken.printed.find("String file broken.str does not parse\n"), std::string::npos) << broken.printed;
+    // The parser's report is the one message: no second line says it again.
+    EXPECT_EQ(broken.printed, Parse::DisplayName((src + "broken.str").c_str()) + ":1: the file ends too early\n");
+    EXPECT_EQ(broken.result, 1);
 
     // The old texts where the user's language is German.
     const testsupport::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(CompileDemo(false, ", STRINGS('nowhere.str')")
                   .printed.rfind("Project.cpp String File nowhere.str nicht gefunden; gesucht: nowhere.str, ", 0),
               0u);
-    EXPECT_NE(CompileDemo(false, ", STRINGS('broken.str')")
-                  .printed.find("Project.cpp Parse-Fehler in String File broken.str\n"),
-              std::string::npos);
 }
 
 TEST_F(ProjectCompileSteps, TheCacheStemCutsOnlyTheFileNamesExtension) {

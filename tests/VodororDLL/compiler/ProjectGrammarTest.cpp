@@ -368,7 +368,7 @@ TEST_F(ProjectGrammar, MissingDefinitionsGoOnInConsoleModeAndStopInDialogMode) {
 
         const CompileRun dialog = CompileProject(c.parameters, c.more, true);
         const std::string first = c.report.substr(0, c.report.find('\n'));
-        EXPECT_EQ(dialog.boxes, (std::vector<std::string>{first, "Some operation failed"})) << c.report;
+        EXPECT_EQ(dialog.boxes, (std::vector<std::string>{first, "1 error in 1 file; nothing written"})) << c.report;
         EXPECT_TRUE(dialog.saved.empty()) << c.report;
         EXPECT_EQ(dialog.result, 1);
     }
@@ -406,7 +406,7 @@ TEST_F(ProjectGrammar, AScaleOfZeroOrLessIsAStoppingReport) {
     const CompileRun dialog = CompileProject("", "BASEOBJECT('hero') = {'q', 'q.bmp', SCALE(-5)}", true);
     EXPECT_EQ(dialog.boxes, (std::vector<std::string>{folder / "p.car" + ":2: Picture q has a scale of -5: it must "
                                                                           "be above 0",
-                                                      "Some operation failed"}));
+                                                      "1 error in 1 file; nothing written"}));
 }
 
 TEST_F(ProjectGrammar, TheDialogIsOpenedAndTheProjectCompilesWithIt) {

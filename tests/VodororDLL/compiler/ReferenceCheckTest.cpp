@@ -5,6 +5,7 @@
 // not checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -123,6 +124,16 @@ TEST_F(ReferencesInACompile, EachNameThatDoesNotResolveIsReportedAndNothingIsSav
          "'greeting'?)"},
         {"hero.seq", "'idle' = 'stand'", "'idle' = 'stnad'", 1,
          "unknown picture 'stnad' in sequence 'idle': no base object of the project has it (did you mean 'stand'?)"},
+        {"one.pag", "WAIT(1)", "DIALOG('ask'), WAIT(1)", 2,
+         "unknown dialog 'ask' in DIALOG: the page declares no such DIALOG"},
+        {"one.pag", "WAIT(1)", "~RADIO('choice'), WAIT(1)", 2,
+         "unknown radio group 'choice' in ~RADIO: the page declares no such RADIO"},
+        {"one.pag", "WAIT(1)", "MENU('more'), WAIT(1)", 2,
+         "unknown menu 'more' in MENU: the page declares no such MENU"},
+        {"one.pag", "WAIT(1)", "BUBBLE('tip', 'hello'), WAIT(1)", 2,
+         "unknown bubble 'tip' in BUBBLE: the page declares no such BUBBLE"},
+        {"one.pag", "CLICK(GOSUB(two))", "CURSOR('hand'), CLICK(GOSUB(two))", 5,
+         "unknown cursor 'hand' in CURSOR of button 'next': the project file defines no such CURSOR"},
         {"p.car", "{'stand', 'p.bmp'}", "{'stand', 'q.bmp'}", 3, nullptr},
     };
     const std::string sources[] = {"p.car", "src/one.pag", "src/hero.seq"};
@@ -161,8 +172,69 @@ TEST_F(ReferencesInACompile, APageThatStopsEarlyIsNotBlamedForWhatItDidNotDeclar
     Change("src/one.pag", "OBJECT('guy') = SEQUENCE('idle')", "OBJECT('guy') = SEQUENCE('idle') #");
     const CompileRun run = Compile("p.car");
     EXPECT_EQ(run.result, 1);
-    EXPECT_NE(run.printed.find(At("one.pag", 3) + "parse error: found '#'"), std::string::npos) << run.printed;
+    EXPECT_NE(run.printed.find(At("one.pag", 3) + "expected ',' or one of 17 other words before '#'"), std::string::npos) << run.printed;
     EXPECT_EQ(run.printed.find("unknown"), std::string::npos) << run.printed;
+}
+
+TEST_F(ReferencesInACompile, NamesAScriptThatStoppedWouldHaveDefinedAreNotBlamedOnTheirUsers) {
+    // The syntax error is the one message: the keys of a string table, the
+    // sequences of a sequence script and the name of a page after the error
+    // are not reported where other files use them.
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        int line;
+    } cases[] = {
+        {"t.str", "HELLO = ", "# HELLO = ", 1},
+        {"hero.seq", "'idle' = 'stand'", "'other' = DSET('stand')\n'idle' = 'stand'", 1},
+        {"two.pag", "PAGE('two')", "# PAGE('two')", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string source = "src/" + std::string(c.file);
+        const std::string kept = Read(source);
+        Change(source, c.from, c.to);
+        const CompileRun run = Compile("p.car");
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.printed.rfind(At(c.file, c.line), 0), 0u) << run.printed;
+        EXPECT_EQ(std::count(run.printed.begin(), run.printed.end(), '\n'), 1) << run.printed;
+        EXPECT_TRUE(run.saved.empty());
+        Write(source, kept);
+    }
+}
+
+TEST_F(ReferencesInACompile, ANameDefinedTwiceNamesBothLines) {
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* said;  // after "<file>:<line of the second>: "
+        bool error;
+    } cases[] = {
+        {"one.pag", "BUTTON('next') =", "DIALOG('d') = BUTTON('next')\nDIALOG('d') = BUTTON('next')\nBUTTON('next') =",
+         "DIALOG 'd' is declared twice on this page (first on line 5)", true},
+        {"one.pag", "OBJECT('guy') = SEQUENCE('idle')",
+         "OBJECT('guy') = SEQUENCE('idle')\nOBJECT('guy') = SEQUENCE('idle')",
+         "warning: OBJECT 'guy' is declared twice on this page (first on line 3); this one replaces it", false},
+        {"hero.seq", "'idle' = 'stand'", "'idle' = 'stand'\n'idle' = 'stand'",
+         "sequence 'idle' is defined twice in this script (first on line 1)", true},
+        {"t.str", "ENDOFFILE", "HELLO = ENGLISH('Hi');\nENDOFFILE",
+         "warning: string key 'HELLO' is defined twice in this table (first on line 1); this one replaces it", false},
+        {"p.car",
+         "BASEOBJECT('hero') =", "CURSOR('c') = OFFSET(0, 0)\nCURSOR('c') = OFFSET(1, 1)\nBASEOBJECT('hero') =",
+         "CURSOR 'c' is defined twice in this file (first on line 3)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string source = c.file == std::string("p.car") ? "p.car" : "src/" + std::string(c.file);
+        const std::string kept = Read(source);
+        Change(source, c.from, c.to);
+        const CompileRun run = Compile("p.car");
+        EXPECT_NE(run.printed.find(c.said), std::string::npos) << run.printed;
+        EXPECT_EQ(run.result, c.error ? 1 : 0) << run.printed;
+        Write(source, kept);
+    }
 }
 
 TEST_F(ReferencesInACompile, ABaseObjectFileOnlyNotesPicturesOfOtherBaseObjects) {

@@ -721,18 +721,18 @@ TEST_F(SequenceGrammar, SyntaxErrorsNameWhatWasFoundAndExpected) {
         Parse::PARSEERROR error;
     };
     const Case cases[] = {
-        {"'s' = 'a'(1e)", "istream:1: parse error: found e, expecting ')' or ','\n", {1, 1, 11, 1, 11}},
-        {"'s' = 'a'(* 1.2.3)", "istream:1: parse error: found .3, expecting ')' or ','\n", {1, 1, 15, 1, 16}},
+        {"'s' = 'a'(1e)", "istream:1: expected ')' or ',' before e\n", {1, 1, 11, 1, 11}},
+        {"'s' = 'a'(* 1.2.3)", "istream:1: expected ')' or ',' before .3\n", {1, 1, 15, 1, 16}},
         // Nineteen tokens could stand there: the list is left out.
-        {"'s' = SEQ('a', RELATIVEZORDER)", "istream:1: parse error: found RELATIVEZORDER\n", {1, 1, 15, 1, 28}},
-        {"'s' = 'a'(a_b)", "istream:1: parse error: found '_', expecting ')' or ','\n",
+        {"'s' = SEQ('a', RELATIVEZORDER)", "istream:1: RELATIVEZORDER does not belong here\n", {1, 1, 15, 1, 28}},
+        {"'s' = 'a'(a_b)", "istream:1: expected ')' or ',' before '_'\n",
          {1, 1, 11, 1, 11}},  // "_" is no letter
-        {"\n\n  'p' = TYPE(LINEAR), DEST(1)", "istream:3: parse error: found ')', expecting ','\n", {1, 3, 29, 3, 29}},
-        {"'s' = 'a'(* -2)", "istream:1: parse error: found '-', expecting a decimal number or a number\n",
+        {"\n\n  'p' = TYPE(LINEAR), DEST(1)", "istream:3: expected ',' before ')'\n", {1, 3, 29, 3, 29}},
+        {"'s' = 'a'(* -2)", "istream:1: expected a decimal number or a number before '-'\n",
          {1, 1, 12, 1, 12}},
-        {"'s' = 1 : DIE 'a'", "istream:1: parse error: found end of file, expecting '='\n", {1, 1, 14, 1, 16}},
+        {"'s' = 1 : DIE 'a'", "istream:1: expected '=' before the end of the file\n", {1, 1, 14, 1, 16}},
         // A comma left out at a line end: the line before the token found.
-        {"'s' = SEQ('a',\n  'b'\n  'c')", "istream:2: parse error: found 'c' on line 3, expecting '(' or ')' or ','\n",
+        {"'s' = SEQ('a',\n  'b'\n  'c')", "istream:2: expected '(' or ')' or ',' before 'c' on line 3\n",
          {1, 3, 3, 3, 5}},
     };
     for (const Case& c : cases) {
@@ -777,7 +777,7 @@ TEST_F(SequenceGrammar, AbsentNamesWhereATextIsNeededEndTheParse) {
         SCOPED_TRACE(c.text);
         const ParseRun run = Parse(std::string("'ok' = DIE\n") + c.text);
         EXPECT_EQ(run.result, 1);
-        EXPECT_EQ(run.printed, std::string("istream:2: parse error: empty name in ") + c.keyword + "\n");
+        EXPECT_EQ(run.printed, std::string("istream:2: expected a name in ") + c.keyword + ", found an empty one\n");
         EXPECT_EQ(run.error.code, 1);
         EXPECT_EQ(run.error.firstLine, 2);
         EXPECT_NE(object.Frames("ok"), nullptr);

@@ -82,15 +82,15 @@ TEST_F(StringTables, SyntaxErrorsNameWhatWasFoundAndExpected) {
         Parse::PARSEERROR error;
     };
     const Case cases[] = {
-        {"HELLO = ENGLISH('Hello');", "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n",
+        {"HELLO = ENGLISH('Hello');", "istream:1: expected ENDOFFILE or a name without quotes before the end of the file\n",
          {1, 1, 24, 1, 24}},
-        {"= ENGLISH('x'); ENDOFFILE", "istream:1: parse error: found '=', expecting ENDOFFILE or a name\n",
+        {"= ENGLISH('x'); ENDOFFILE", "istream:1: expected ENDOFFILE or a name without quotes before '='\n",
          {1, 1, 0, 1, 0}},
         // The semicolon left out at the end of line 1.
         {"A = ENGLISH('x')\nB = ENGLISH('y'); ENDOFFILE",
-         "istream:1: parse error: found B on line 2, expecting ';' or ','\n", {1, 2, 1, 2, 1}},
-        {"A = KLINGON('x'); ENDOFFILE", "istream:1: parse error: found KLINGON\n", {1, 1, 4, 1, 10}},
-        {"A = ENGLISH('x') # ; ENDOFFILE", "istream:1: parse error: found '#', expecting ';' or ','\n",
+         "istream:1: expected ';' or ',' before B on line 2\n", {1, 2, 1, 2, 1}},
+        {"A = KLINGON('x'); ENDOFFILE", "istream:1: KLINGON does not belong here\n", {1, 1, 4, 1, 10}},
+        {"A = ENGLISH('x') # ; ENDOFFILE", "istream:1: expected ';' or ',' before '#'\n",
          {1, 1, 17, 1, 17}},
     };
     for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST_F(StringTables, SyntaxErrorsNameWhatWasFoundAndExpected) {
 TEST_F(StringTables, AnOpenQuoteIsReportedAndTheStringClosedAtTheLineEnd) {
     const ParseRun run = Parse("A = ENGLISH(\"open\n); ENDOFFILE");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.printed, "istream:1: missing quote: a text in double quotes ends at the end of its line\n");
+    EXPECT_EQ(run.printed, "istream:1: quote not closed: a text in double quotes must end on the line it starts\n");
     EXPECT_EQ(Text("A", LocString::English), "open");
 }
 

@@ -196,7 +196,7 @@ TEST_F(BaseObjectScript, AParseErrorAnswersTheParsersRecord) {
     WriteScript("'walk' = DIE\n\n   'run' = GOTO 'x'\n");
     CString found;
     ASSERT_EQ(project->SearchFile("walk.seq", found), 0);
-    const std::string message = Parse::DisplayName(found) + ":3: parse error: found 'x', expecting '('\n";
+    const std::string message = Parse::DisplayName(found) + ":3: expected '(' before 'x'\n";
     for (bool dialogMode : {true, false}) {
         SCOPED_TRACE(dialogMode);
         boxes.Clear();
@@ -218,7 +218,7 @@ TEST_F(BaseObjectScript, AParseErrorAnswersTheParsersRecord) {
             EXPECT_EQ(printed, "");
         } else {
             EXPECT_TRUE(boxes.Shown().empty());
-            EXPECT_EQ(printed, message + "Script walk.seq does not parse\n");
+            EXPECT_EQ(printed, message) << "the parser's report is the one message";
         }
     }
     EXPECT_NE(object.Frames("walk"), nullptr) << "what came before the error stays";

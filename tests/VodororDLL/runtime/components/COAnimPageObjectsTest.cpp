@@ -374,7 +374,7 @@ TEST_F(Faces, ScriptTextIsParsedIntoThePagesProjectAndAnErrorIsLogged) {
     platform::ScopedMessageBoxBackend backend(&boxes);
     platform::DebugMonitorCapture monitor;
     compiler_->ParseStringTable("broken");
-    const std::string message = "istream:1: parse error: found end of file, expecting '='\n";
+    const std::string message = "istream:1: expected '=' before the end of the file\n";
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, message);
     const std::vector<platform::DebugMonitorCapture::Entry> expected{
@@ -386,12 +386,12 @@ TEST_F(Faces, AnErrorThatTheParseRaisesIsShownAndLoggedButNeverLeavesTheCall) {
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
     platform::DebugMonitorCapture monitor;
-    // A fatal scanner error (a string that ends in a backslash), and an
+    // A text in double quotes that ends in a backslash, and an
     // unknown frame control found once the sequences are read.
     EXPECT_EQ(compiler_->ParsePageObjects("PAGE() = KEYSET(5), CONTEXTHELP(\"a\\"), S_OK);
     EXPECT_EQ(compiler_->ParseSequenceObjects("'a' = SEQ(GOTO('nowhere'), DIE)"), S_OK);
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].text, "flex scanner jammed");
+    EXPECT_EQ(boxes.Shown()[0].text, "istream:1: quote not closed: a text in double quotes must end on the line it starts\n");
     EXPECT_EQ(boxes.Shown()[1].text, "FrameCtrl nowhere not found!\n");
     int logged = 0;
     for (const auto& [channel, text] : monitor.Entries()) logged += channel == "PageCOM_Parse";

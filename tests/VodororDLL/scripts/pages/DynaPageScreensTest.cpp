@@ -284,7 +284,7 @@ TEST_F(DynaPageScreens, CompileParsesTheScriptFileFoundAlongTheSearchPaths) {
     EXPECT_EQ(error.firstColumn, 3);
     EXPECT_EQ(error.lastColumn, 6);
     EXPECT_EQ(page_->GetKeySet(), 9) << "the script fills this page";
-    EXPECT_NE(printed.find("p.scr:1: parse error: found BOLD on line 2"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("p.scr:1: expected ',' or one of 17 other words before BOLD on line 2"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Parse-Fehler in Page P\n"), std::string::npos) << "without error boxes";
     ASSERT_EQ(monitor.Entries().size(), 2u);
     EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
