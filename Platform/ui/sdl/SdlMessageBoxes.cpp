@@ -51,9 +51,11 @@ std::mutex& OneBoxAtATime() {
 // server's core fonts; without a parent SDL first asks zenity.  A box that
 // cannot come up over its owner comes up on its own.  A box that does not
 // come up at all is asked for again a few times, a little later each time:
-// zenity (a program of its own, started for each box) and SDL's X11 box
-// (in a process forked for it) fail now and then on a busy machine, where
-// a person would still expect the box.  False when the box never came up.
+// SDL's X11 box runs in a process forked for it and zenity is a program
+// started for each box, and SDL gives up at once when either ends without
+// an answer (a fork refused, a child that failed while the process was busy
+// with its other threads), where a person would still expect the box.
+// False when the box never came up.
 bool ShowSdlBox(SDL_MessageBoxData& data, int& pressed) {
     if (data.window != nullptr) {
         if (SDL_ShowMessageBox(&data, &pressed) == 0) return true;
