@@ -167,7 +167,7 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     StartLauncher({"product=sample"});
     const std::string window = LauncherWindow();
     ASSERT_FALSE(window.empty()) << "the launcher showed no window within 60 s; "
-                                  << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
+                                 << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
 
     // The start page goes on by itself after ten seconds.
     std::string failure;
@@ -208,7 +208,7 @@ TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAndTheWalkPageGre
     StartLauncher();
     const std::string window = LauncherWindow();
     ASSERT_FALSE(window.empty()) << "the launcher showed no window within 60 s; "
-                                  << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
+                                 << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
     std::string failure;
     // Typed within the ten seconds the start page stays.
     const auto page = WaitFor(window, kStartPage, start, 5s, failure);

@@ -41,8 +41,9 @@ std::string WhatTheDisplayShows(const std::string& name) {
         "printf '  %s \"%s\" pid %s\\n' \"$w\" \"$(xdotool getwindowname \"$w\" 2>/dev/null)\" "
         "\"$(xdotool getwindowpid \"$w\" 2>/dev/null)\"; done");
     const char* display = std::getenv("DISPLAY");
-    std::string text = "windows shown on the display " + std::string(display != nullptr ? display : "(none)") + ":\n" +
-                       (windows.empty() ? std::string("  none\n") : windows);
+    const std::string named = display != nullptr && display[0] != '\0' ? display : "(none)";
+    std::string text =
+        "windows shown on the display " + named + ":\n" + (windows.empty() ? std::string("  none\n") : windows);
     const std::filesystem::path folder = DisplayFailureFolder();
     std::error_code made;
     std::filesystem::create_directories(folder, made);

@@ -135,8 +135,8 @@ int SdlMessageBoxes::Show(HWND owner, const char* text, const char* caption, UIN
     for (;;) {
         int pressed = -1;
         if (!ShowSdlBox(data, pressed)) {
-            const std::string line = Cp1252ToUtf8(std::string(caption)) + ": the message box could not be shown (" +
-                                     SDL_GetError() + ")\n";
+            const std::string line =
+                Cp1252ToUtf8(std::string(caption)) + ": the message box could not be shown (" + SDL_GetError() + ")\n";
             std::fwrite(line.data(), 1, line.size(), stderr);
             return HeadlessMessageBoxes().Show(owner, text, caption, type);
         }

@@ -19,16 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/ui/DialogTemplate.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/DialogTemplate.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherState.h"
+#include "Tools/Launcora/LoadFailure.h"
 #include "tests/Tools/Launcora/LauncherProcess.h"
 #include "tests/Tools/Launcora/LauncherTestFolder.h"
 #include "tests/support/DisplayWitness.h"
-#include "Tools/Launcora/LoadFailure.h"
-
 
 namespace {
 
@@ -158,7 +157,9 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
     std::string errors;
     const int code = RunLauncherProgram(
         {"Sample", "Server=None", Path("truncated")},
-        {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
+        {{"OZMAR_WINDOW_BACKEND", nullptr},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"XDG_CONFIG_HOME", home.c_str()},
          {"LC_ALL", "C"}},
         &errors, 180, [&](pid_t launcher) {
             // SDL draws its own box (a window named as the caption that
@@ -175,12 +176,12 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
                                        "xdotool windowfocus --sync $w key Return") == 0;
             }
             if (!answered) {
-                seen = testsupport::WhatTheDisplayShows(
-                    "load-error-box-" + fs::path(OZMAR_LAUNCHER_PROGRAM).filename().string());
+                seen = testsupport::WhatTheDisplayShows("load-error-box-" +
+                                                        fs::path(OZMAR_LAUNCHER_PROGRAM).filename().string());
             }
         });
     ASSERT_EQ(errors.find("could not be shown"), std::string::npos) << "the launcher could not show its box:\n"
-                                                                      << errors;
+                                                                    << errors;
     EXPECT_TRUE(answered) << "no box came up within " << kBoxDeadline.count() << " s; " << seen
                           << "the launcher's standard error:\n"
                           << errors;

@@ -43,7 +43,8 @@ protected:
         // The pointer enters the window, which without a window manager
         // gives it the focus; SDL drops a click within 10 ms of that, so
         // the focus change is pumped before anything is pressed.
-        ASSERT_TRUE(Xdotool("mousemove 150 120", WM_MOUSEMOVE)) << testsupport::WhatTheDisplayShows("sdl-pointer-enter");
+        ASSERT_TRUE(Xdotool("mousemove 150 120", WM_MOUSEMOVE))
+            << testsupport::WhatTheDisplayShows("sdl-pointer-enter");
         const auto settled = SdlPointerClock::now() + std::chrono::milliseconds(200);
         while (SdlPointerClock::now() < settled) {
             backend_->PumpEvents([](const WindowInput&) {});
