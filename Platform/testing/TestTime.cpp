@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+
+#include "Platform/time/SleepSeam.h"
 
 namespace platform {
 namespace {
@@ -18,7 +21,32 @@ bool ReadTestTime(DWORD* milliseconds) {
     return true;
 }
 
+// The pauses each thread asked for, the latest kMaxSleepLog.
+constexpr size_t kMaxSleepLog = 256;
+thread_local std::deque<DWORD> t_askedSleeps;
+
+void WatchSleep(DWORD milliseconds) {
+    if (t_askedSleeps.size() == kMaxSleepLog) t_askedSleeps.pop_front();
+    t_askedSleeps.push_back(milliseconds);
+}
+
+// Watches the pauses from the start of every program that links the
+// library; a second copy of the library in the process leaves the first one
+// watching.
+bool WatchSleeps() {
+    const SleepObserver previous = InstallSleepObserver(&WatchSleep);
+    if (previous != nullptr) InstallSleepObserver(previous);
+    return true;
+}
+[[maybe_unused]] const bool kSleepsWatched = WatchSleeps();
+
 }  // namespace
+
+std::vector<DWORD> TakeSleeps() {
+    std::vector<DWORD> sleeps(t_askedSleeps.begin(), t_askedSleeps.end());
+    t_askedSleeps.clear();
+    return sleeps;
+}
 
 void SetTestTime(DWORD milliseconds) {
     g_heldTestTime.store(kTestTimeHeld | milliseconds, std::memory_order_release);

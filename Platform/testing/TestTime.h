@@ -3,9 +3,17 @@
 // set, timeGetTime and GetTickCount answer it, from any thread, until it is
 // set again or released; the real clock is not touched.  It reaches the
 // platform through its clock seam (Platform/time/Time.h).
+#include <vector>
+
 #include "Platform/time/Time.h"
 
 namespace platform {
+
+// The pauses (Sleep, in milliseconds, 0 and INFINITE as such) the calling
+// thread asked for since the last call, oldest first (at most the latest
+// 256), from the start of the program: a test counts the pauses a wait took
+// instead of timing it.
+std::vector<DWORD> TakeSleeps();
 
 void SetTestTime(DWORD milliseconds);
 // The real clock again.

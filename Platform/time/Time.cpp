@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "Platform/time/SleepSeam.h"
 #include "Platform/time/SystemTimeParts.h"
 
 namespace platform {
@@ -37,12 +38,15 @@ void GetWallTime(SYSTEMTIME* time, Convert convert) {
 }
 
 std::atomic<platform::MillisecondClock> g_millisecondClock{nullptr};
+std::atomic<platform::SleepObserver> g_sleepObserver{nullptr};
 
 }  // namespace
 
 namespace platform {
 
 MillisecondClock InstallMillisecondClock(MillisecondClock clock) { return g_millisecondClock.exchange(clock); }
+
+SleepObserver InstallSleepObserver(SleepObserver observer) { return g_sleepObserver.exchange(observer); }
 
 }  // namespace platform
 
@@ -61,6 +65,9 @@ DWORD timeGetTime() {
 DWORD GetTickCount() { return timeGetTime(); }
 
 void Sleep(DWORD milliseconds) {
+    if (const platform::SleepObserver observer = g_sleepObserver.load(std::memory_order_acquire)) {
+        observer(milliseconds);
+    }
     if (milliseconds == 0) {
         sched_yield();
         return;

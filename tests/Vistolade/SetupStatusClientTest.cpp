@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/testing/TestTime.h"
 #include "Vistolade/SetupStatusClient.h"
 #include "Vistolade/norvadex/COProcDispatcher.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
@@ -111,9 +112,9 @@ protected:
 TEST_F(SetupStatusClientTest, AnAnswerDuringTheSendEndsTheWaitWithoutAPause) {
     SetupStatusClient client;
     AnswerInTheSend status;
-    const auto start = Clock::now();
+    platform::TakeSleeps();
     EXPECT_EQ(client.Ask("Q", "A", "B", "C"), 4);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_EQ(platform::TakeSleeps(), std::vector<DWORD>{}) << "the pauses the wait took (ms)";
 }
 
 TEST_F(SetupStatusClientTest, OwnOutgoingEventsStayUnhandledAndTheDispatcherStays) {

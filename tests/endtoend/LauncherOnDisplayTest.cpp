@@ -34,6 +34,7 @@
 
 #include "tests/endtoend/Processes.h"
 #include "tests/endtoend/SampleRun.h"
+#include "tests/support/DisplayWitness.h"
 #include "tests/support/XScreen.h"
 
 namespace endtoend {
@@ -143,7 +144,8 @@ protected:
         if (shown.Empty()) shown = last;
         std::string stem = Build() + "-" + name;
         if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
-        failure = testsupport::KeepDifference(OZMAR_DISPLAY_DIFFERENCES, stem, shown, expected);
+        failure = testsupport::KeepDifference(OZMAR_DISPLAY_DIFFERENCES, stem, shown, expected) + "\n" +
+                  testsupport::WhatTheDisplayShows("endtoend-" + stem);
         return std::nullopt;
     }
 
@@ -166,7 +168,8 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
     StartLauncher({"product=sample"});
     const std::string window = LauncherWindow();
-    ASSERT_FALSE(window.empty()) << "the launcher showed no window";
+    ASSERT_FALSE(window.empty()) << "the launcher showed no window within 60 s; "
+                                 << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
 
     // The start page goes on by itself after ten seconds.
     std::string failure;
@@ -239,7 +242,8 @@ TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAndTheWalkPageGre
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
     StartLauncher();
     const std::string window = LauncherWindow();
-    ASSERT_FALSE(window.empty()) << "the launcher showed no window";
+    ASSERT_FALSE(window.empty()) << "the launcher showed no window within 60 s; "
+                                 << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
     std::string failure;
     // Typed within the ten seconds the start page stays.
     const auto page = WaitFor(window, kStartPage, start, 5s, failure);

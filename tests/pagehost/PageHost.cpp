@@ -638,15 +638,17 @@ void ShownPage::TypeText(const std::string& text) {
     }
 }
 
-void ShownPage::Idle(std::chrono::milliseconds duration) {
+int ShownPage::Idle(std::chrono::milliseconds duration) {
     // The host's turns look for messages without waiting (the message wait
     // limit of 0); idle turns wait as long as the page asks, as a launcher's
     // do.
     platform::ScopedMessageWaitLimit waits(INFINITE);
     g_bHostIdles = true;
     const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) Turns(1);
+    int turns = 0;
+    for (; std::chrono::steady_clock::now() < end; ++turns) Turns(1);
     g_bHostIdles = false;
+    return turns;
 }
 
 void ShownPage::Wait(DWORD milliseconds) {

@@ -108,8 +108,8 @@ public:
     // still held: its turns run as a launcher's run loop runs them, each
     // waiting for the page's next due time or for an event (on a display,
     // in SDL's wait on the X connection) instead of coming one after
-    // another.
-    void Idle(std::chrono::milliseconds duration);
+    // another.  Answers the number of turns taken.
+    int Idle(std::chrono::milliseconds duration);
     // A page timer of the engine page whose callback carries the text, as
     // the host arms one through IAnimPage::SetTimer.
     void SetTimer(int milliseconds, const char* data);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,29 @@ Uint32 SdlIconFlag(SdlBoxIcon icon) {
 std::mutex& OneBoxAtATime() {
     static auto* lock = new std::mutex;
     return *lock;
+}
+
+// SDL's own X11 box, which it uses over a parent window, needs the X
+// server's core fonts; without a parent SDL first asks zenity.  A box that
+// cannot come up over its owner comes up on its own.  A box that does not
+// come up at all is asked for again a few times, a little later each time:
+// SDL's X11 box runs in a process forked for it and zenity is a program
+// started for each box, and SDL gives up at once when either ends without
+// an answer (a fork refused, a child that failed while the process was busy
+// with its other threads), where a person would still expect the box.
+// False when the box never came up.
+bool ShowSdlBox(SDL_MessageBoxData& data, int& pressed) {
+    if (data.window != nullptr) {
+        if (SDL_ShowMessageBox(&data, &pressed) == 0) return true;
+        data.window = nullptr;
+    }
+    constexpr Uint32 kPausesMs[] = {0, 500, 1000, 2000};
+    for (const Uint32 pause : kPausesMs) {
+        SDL_Delay(pause);
+        pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -110,15 +134,12 @@ int SdlMessageBoxes::Show(HWND owner, const char* text, const char* caption, UIN
                                   nullptr};
     for (;;) {
         int pressed = -1;
-        // SDL's own X11 box, which it uses over a parent window, needs the X
-        // server's core fonts; without a parent SDL first asks zenity.  A box
-        // that cannot come up over its owner comes up on its own.
-        bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
-        if (!shown && data.window != nullptr) {
-            data.window = nullptr;
-            shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        if (!ShowSdlBox(data, pressed)) {
+            const std::string line =
+                Cp1252ToUtf8(std::string(caption)) + ": the message box could not be shown (" + SDL_GetError() + ")\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            return HeadlessMessageBoxes().Show(owner, text, caption, type);
         }
-        if (!shown) return HeadlessMessageBoxes().Show(owner, text, caption, type);
         if (pressed == IDHELP) continue;
         return pressed < 0 ? layout.closedAnswer : pressed;
     }

@@ -10,8 +10,10 @@
 // state, which belongs to the thread that runs SDL's video: so a box comes up
 // on that thread (the first to ask starts SDL's video when no thread has).  A
 // box asked for on another thread, under a video driver that shows nothing
-// (dummy, offscreen), or one SDL cannot show (no display) goes to standard
-// error as the headless boxes do and answers its default button.
+// (dummy, offscreen) goes to standard error as the headless boxes do and
+// answers its default button; so does one SDL cannot show (no display) after
+// a few attempts over three and a half seconds, with a line before it that
+// says the box could not be shown and SDL's reason.
 #include <vector>
 
 #include "Platform/ui/MessageBox.h"

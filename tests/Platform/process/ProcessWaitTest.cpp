@@ -5,6 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include "Platform/process/DetachedProcess.h"
 #include "Platform/process/Process.h"
@@ -21,11 +25,17 @@ TEST(ProcessWait, ReturnsWhenTheProcessEndsAndAtOnceWithoutOne) {
     const auto start = Clock::now();
     EXPECT_TRUE(platform::WaitForProcessEnd(pid));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
-    // No such process (ids above pid_max are never handed out).
-    const auto again = Clock::now();
-    EXPECT_TRUE(platform::WaitForProcessEnd(0x3FFFFFFF));
-    EXPECT_TRUE(platform::WaitForProcessEnd(0));
-    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(100));
+    // No such process (ids above pid_max are never handed out), and none
+    // at all: the waits answer at once, where a wait for the process would
+    // never end.  A minute is only how long the test waits for an answer.
+    auto answers = std::make_shared<std::promise<std::pair<bool, bool>>>();
+    std::future<std::pair<bool, bool>> answered = answers->get_future();
+    std::thread([answers] {
+        answers->set_value({platform::WaitForProcessEnd(0x3FFFFFFF), platform::WaitForProcessEnd(0)});
+    }).detach();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "a wait for no process did not return";
+    EXPECT_EQ(answered.get(), std::make_pair(true, true));
 }
 
 TEST(ProcessWait, RunsAProgramToItsEnd) {

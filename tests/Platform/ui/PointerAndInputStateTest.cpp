@@ -206,16 +206,18 @@ TEST(CloseRequests, TheCloseBoxAsksThroughASystemCommand) {
 TEST(PumpWaits, TheTimeoutAskedIsRecordedAndALimitShortensTheWait) {
     platform::TakeMessageWaits();
     {
+        // Waits of ten minutes and for ever: a limit that did not hold would
+        // take far longer than any load makes the two looks take.
         platform::ScopedMessageWaitLimit instant(0);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT), WAIT_TIMEOUT);
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 600000, QS_ALLINPUT), WAIT_TIMEOUT);
         EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_TIMEOUT);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         PostMessageA(nullptr, WM_USER, 0, 0);
         EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT), WAIT_OBJECT_0);
         Drain();
     }
-    EXPECT_EQ(platform::TakeMessageWaits(), (std::vector<DWORD>{1000, INFINITE, 30}));
+    EXPECT_EQ(platform::TakeMessageWaits(), (std::vector<DWORD>{600000, INFINITE, 30}));
     EXPECT_TRUE(platform::TakeMessageWaits().empty());
 
     // Without a limit the wait is as long as asked.

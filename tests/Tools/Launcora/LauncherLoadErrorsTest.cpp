@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/ui/DialogTemplate.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/DialogTemplate.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherState.h"
+#include "Tools/Launcora/LoadFailure.h"
 #include "tests/Tools/Launcora/LauncherProcess.h"
 #include "tests/Tools/Launcora/LauncherTestFolder.h"
-#include "Tools/Launcora/LoadFailure.h"
-
+#include "tests/support/DisplayWitness.h"
 
 namespace {
 
@@ -129,29 +129,45 @@ TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExit
     EXPECT_NE(errors.find("unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt."), std::string::npos) << errors;
 }
 
+// Whether the process has ended (a zombie not yet waited for counts).
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
+}
+
 // On an X display (the ctest run "..._tests.box" under xvfb-run) the message
 // is SDL's box; the test presses Return in it (xdotool) and the launcher
-// ends with 1, having printed nothing.
+// ends with 1, having printed nothing.  A box that cannot be shown is a line
+// on standard error that says so: then the test fails with that line,
+// telling it apart from a box it did not find in time.
 TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0' || std::getenv("SDL_VIDEODRIVER") != nullptr ||
         std::system("command -v xdotool >/dev/null && command -v zenity >/dev/null") != 0) {
         GTEST_SKIP() << "needs an X display (xvfb-run), xdotool and zenity, and SDL's own video driver";
     }
+    // The box shows within three seconds on a quiet machine.
+    constexpr auto kBoxDeadline = std::chrono::seconds(120);
     const std::string home = (folder_ / "home").string();
     bool answered = false;
+    std::string seen;
     std::string errors;
     const int code = RunLauncherProgram(
         {"Sample", "Server=None", Path("truncated")},
-        {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
+        {{"OZMAR_WINDOW_BACKEND", nullptr},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"XDG_CONFIG_HOME", home.c_str()},
          {"LC_ALL", "C"}},
-        &errors, 60, [&](pid_t) {
+        &errors, 180, [&](pid_t launcher) {
             // SDL draws its own box (a window named as the caption that
             // belongs to no process, unlike the frame) when the X server has
             // the fonts for it, else Debian's SDL asks zenity; Return presses
             // OK in either.
-            const auto deadline = Clock::now() + std::chrono::seconds(30);
-            while (!answered && Clock::now() < deadline) {
+            const auto deadline = Clock::now() + kBoxDeadline;
+            while (!answered && !Ended(launcher) && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 answered = std::system("for w in $(xdotool search --onlyvisible --name '^Sample$'); do "
                                        "[ -z \"$(xdotool getwindowpid $w 2>/dev/null)\" ] && "
@@ -159,9 +175,17 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
                                        "w=$(xdotool search --onlyvisible --class zenity | head -1) && [ -n \"$w\" ] && "
                                        "xdotool windowfocus --sync $w key Return") == 0;
             }
+            if (!answered) {
+                seen = testsupport::WhatTheDisplayShows("load-error-box-" +
+                                                        fs::path(OZMAR_LAUNCHER_PROGRAM).filename().string());
+            }
         });
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(code, 1);
+    ASSERT_EQ(errors.find("could not be shown"), std::string::npos) << "the launcher could not show its box:\n"
+                                                                    << errors;
+    EXPECT_TRUE(answered) << "no box came up within " << kBoxDeadline.count() << " s; " << seen
+                          << "the launcher's standard error:\n"
+                          << errors;
+    EXPECT_EQ(code, 1) << errors;
     EXPECT_EQ(errors.find("could not be loaded"), std::string::npos) << errors;
 }
 

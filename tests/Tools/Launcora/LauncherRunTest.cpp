@@ -19,6 +19,7 @@
 #include "Platform/kernel/Sync.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
+#include "Platform/testing/TestTime.h"
 #include "Platform/ui/Icon.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
@@ -49,9 +50,10 @@ struct Probe {
     platform::ui::WindowIcon frameIcon;  // as the frame's native window keeps it
     ULONG_PTR engineClassIcon = 0;
     Clock::time_point shown{};  // when the frame was asked to close
-    Clock::time_point ended{};  // when the run had ended
     int ticks = 0;
     bool closed = false;
+    int ticksAfterClose = 0;
+    bool closeIgnored = false;  // the run went on long after the close
 };
 Probe g_probe;
 
@@ -69,6 +71,18 @@ bool ServerLocksOpen() {
 // the page has been shown; the close ends the show at once.
 void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
     auto* frame = static_cast<LauncherFrame*>(AfxGetMainWnd());
+    if (g_probe.closed) {
+        // The engine's clock is held from the close on, so the start page's
+        // ten seconds never pass and only the close can end the run.  A run
+        // still going 1500 ticks (30 s) after it gets its clock back and
+        // ends by itself.
+        if (++g_probe.ticksAfterClose > 1500) {
+            g_probe.closeIgnored = true;
+            platform::ReleaseTestTime();
+            KillTimer(nullptr, id);
+        }
+        return;
+    }
     if (++g_probe.ticks > 2000) {  // 40 s without a page: give up
         KillTimer(nullptr, id);
         if (frame != nullptr) PostMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
@@ -77,7 +91,6 @@ void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
     if (frame == nullptr || frame->EngineWindow() == nullptr || Launcher().project == nullptr) return;
     HWND engine = frame->EngineWindow();
     if (platform::WindowPresentCount(engine) < 3) return;
-    KillTimer(nullptr, id);
     RECT client{};
     GetClientRect(engine, &client);
     g_probe.engineWidth = client.right;
@@ -90,6 +103,7 @@ void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
     g_probe.engineClassIcon = GetClassLongPtrA(engine, GCLP_HICON);
     g_probe.shown = Clock::now();
     g_probe.closed = true;
+    platform::SetTestTime(timeGetTime());
     PostMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
 }
 
@@ -104,7 +118,7 @@ int RunLauncher(const std::string& optionText, bool watch = true) {
         std::string text = optionText;
         code = AfxWinMain(nullptr, nullptr, text.data(), 1);
     }
-    g_probe.ended = Clock::now();
+    platform::ReleaseTestTime();
     if (timer != 0) KillTimer(nullptr, timer);
     QVCommandLine::ClearStaticCommandLine();
     for (HANDLE& mutex : Launcher().serverMutexes) {
@@ -128,9 +142,9 @@ protected:
 TEST_F(LauncherRun, TheEngineWindowShowsTheStartPageAndClosingTheFrameEndsTheRun) {
     EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
     ASSERT_TRUE(g_probe.closed) << "no page was shown";
-    // The close ended the run, well before the start page's ten seconds
-    // would have taken the show on.
-    EXPECT_LT(g_probe.ended - g_probe.shown, std::chrono::seconds(5));
+    // The close ended the run: the engine's clock, held from the close on,
+    // kept the start page from taking the show on.
+    EXPECT_FALSE(g_probe.closeIgnored);
     EXPECT_EQ(g_probe.engineWidth, 640);
     EXPECT_EQ(g_probe.engineHeight, 480);
     EXPECT_TRUE(g_probe.frameVisible);

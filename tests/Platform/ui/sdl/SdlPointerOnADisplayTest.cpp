@@ -13,6 +13,7 @@
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/WindowBackend.h"
 #include "Platform/ui/sdl/SdlWindowBackend.h"
+#include "tests/support/DisplayWitness.h"
 
 namespace {
 
@@ -37,11 +38,13 @@ protected:
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(platform::ui::SdlWindowBackend::VideoShowsWindows());
         // Shown once the display exposes it.
-        ASSERT_TRUE(PumpUntil([](const WindowInput& input) { return input.expose; })) << "the window never showed";
+        ASSERT_TRUE(PumpUntil([](const WindowInput& input) { return input.expose; }))
+            << "the window never showed within 10 s; " << testsupport::WhatTheDisplayShows("sdl-pointer-window");
         // The pointer enters the window, which without a window manager
         // gives it the focus; SDL drops a click within 10 ms of that, so
         // the focus change is pumped before anything is pressed.
-        ASSERT_TRUE(Xdotool("mousemove 150 120", WM_MOUSEMOVE));
+        ASSERT_TRUE(Xdotool("mousemove 150 120", WM_MOUSEMOVE))
+            << testsupport::WhatTheDisplayShows("sdl-pointer-enter");
         const auto settled = SdlPointerClock::now() + std::chrono::milliseconds(200);
         while (SdlPointerClock::now() < settled) {
             backend_->PumpEvents([](const WindowInput&) {});
@@ -92,7 +95,7 @@ TEST_F(SdlPointerOnADisplay, PositionAndLeftButtonFollowADrag) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.xdotool);
-        ASSERT_TRUE(Xdotool(step.xdotool, step.arrives));
+        ASSERT_TRUE(Xdotool(step.xdotool, step.arrives)) << testsupport::WhatTheDisplayShows("sdl-pointer-drag");
         const POINT at = backend_->CursorPosition();
         EXPECT_EQ(at.x, step.at.x);
         EXPECT_EQ(at.y, step.at.y);

@@ -2,11 +2,11 @@
 // recordset pool, navigation under selections, seeks, positions, getters
 // and setters, the "$ID$" counter, client SQL and table locks.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -467,15 +467,16 @@ TEST_F(QueryObjectsTest, TableLocksNestPerHolderAndEndWithIt) {
         const std::string path = environment_.folder() / "Rera.db.sem";
         const char taken =
             semaphore->Open(path.c_str()) && semaphore->TryLock(semaphore->GetOrCreateSlot("Rera")) ? 'y' : 'n';
-        char ignored = 0;
-        _exit(write(ready[1], &taken, 1) == 1 && read(done[0], &ignored, 1) >= 0 ? 0 : 1);
+        // Held until the test goes on, or a minute at most: a try that
+        // waited for the slot would then take it, and the test fail on that
+        // instead of hanging.
+        pollfd goOn{done[0], POLLIN, 0};
+        _exit(write(ready[1], &taken, 1) == 1 && poll(&goOn, 1, 60000) >= 0 ? 0 : 1);
     }
     char taken = 0;
     ASSERT_EQ(read(ready[0], &taken, 1), 1);
     EXPECT_EQ(taken, 'y');
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(table->TryTableLock(), E_FAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "no waiting";
+    EXPECT_EQ(table->TryTableLock(), E_FAIL) << "the try waited for the holder";
     ASSERT_EQ(write(done[1], "x", 1), 1);
     waitpid(holder, &status, 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
