@@ -267,7 +267,8 @@ std::vector<std::pair<std::string, std::string>> Host::FilterNames() {
             info->Release();
         }
         if (filter != nullptr) filter->Release();
-        names.emplace_back(name, title);
+        // A filter without a name of its own is known by its key.
+        names.emplace_back(name, title.empty() ? name : title);
     }
     creator->Release();
     if (component != nullptr) component->Release();

@@ -55,6 +55,10 @@ TEST(SettingsPageNames, ANameOfNoPageOrOfSeveralGetsTheNearestNames) {
     ASSERT_FALSE(choice.nearest.empty());
     EXPECT_EQ(choice.nearest[0]->key, "Sepia");
     EXPECT_LE(choice.nearest.size(), 5u);
+    // A misspelt beginning of a long title: that title first.
+    choice = ChoosePage(kPages, "Gradiation");
+    ASSERT_FALSE(choice.nearest.empty());
+    EXPECT_EQ(choice.nearest[0]->key, "GradCurves");
     EXPECT_EQ(ChoosePage(kPages, "").page, nullptr);
     EXPECT_EQ(ChoosePage(kPages, "QVFilter.Nope.1").page, nullptr);
 }

@@ -90,7 +90,11 @@ PageChoice ChoosePage(const std::vector<NamedPage>& pages, const std::string& as
     std::vector<std::pair<size_t, const NamedPage*>> ranked;
     for (const NamedPage& page : pages) {
         if (std::find(found.begin(), found.end(), &page) != found.end()) continue;
-        const size_t distance = std::min(EditDistance(Folded(page.key), key), EditDistance(Folded(page.title), name));
+        // A name is also as near as its beginning is ("gradiation" is one
+        // letter from the start of "gradation curves").
+        size_t distance = std::min(EditDistance(Folded(page.key), key), EditDistance(Folded(page.title), name));
+        distance = std::min(distance, EditDistance(Folded(page.title).substr(0, name.size()), name));
+        distance = std::min(distance, EditDistance(Folded(page.key).substr(0, key.size()), key));
         ranked.emplace_back(distance, &page);
     }
     std::stable_sort(ranked.begin(), ranked.end(),

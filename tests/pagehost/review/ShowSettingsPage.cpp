@@ -102,10 +102,15 @@ int main(int argc, char** argv) {
     const std::string name = choice.page->key;
     const std::string backend = platform::WindowBackendName(host.Window()->GetHWnd());
     if (backend == "headless") {
-        std::fprintf(stderr,
-                     "show-settings-page: no display to show the page on (DISPLAY is \"%s\"; the window "
-                     "backend is chosen by OZMAR_WINDOW_BACKEND, \"sdl\" for X)\n",
-                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            std::fprintf(stderr, "show-settings-page: no display to show the page of QVFilter.%s on: DISPLAY is not "
+                                 "set\n", name.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "show-settings-page: no display to show the page on (DISPLAY is \"%s\"; the window "
+                         "backend is chosen by OZMAR_WINDOW_BACKEND, \"sdl\" for X)\n", display);
+        }
         return 1;
     }
     // A person's pointer, keys and clock: the host holds the tests' own.
