@@ -23,6 +23,7 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/pagehost/review/SettingsPageNames.h"
 
 namespace pagehost {
 
@@ -246,9 +247,7 @@ std::vector<std::pair<std::string, std::string>> Host::FilterNames() {
         char progId[256] = {};
         int type = 0;
         if (FAILED(creator->GetNameAndType(index, progId, sizeof progId, &type))) continue;
-        std::string name = progId;
-        if (name.rfind("QVFilter.", 0) == 0) name.erase(0, 9);
-        if (const size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+        const std::string name = review::FilterKeyOf(progId);
         std::string title;
         IAnimFilter* filter = MakeFilter(name.c_str());
         IAnimLinkable* info = nullptr;
