@@ -979,7 +979,9 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     return WithHandle(key, KEY_SET_VALUE, [&](const KeyRef& ref) {
         return ChangeKey(ref, [&](Key& found, bool& changed) {
             const std::string bytes(reinterpret_cast<const char*>(data), data != nullptr ? dataSize : 0);
+            // A value set to what it holds leaves the store file alone.
             if (Value* value = found.FindValue(name)) {
+                if (value->type == type && value->data == bytes) return ERROR_SUCCESS;
                 value->type = type;
                 value->data = bytes;
             } else {

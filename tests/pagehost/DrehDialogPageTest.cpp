@@ -440,6 +440,29 @@ TEST_F(RotationPage, ThePreviewTurnsWithTheHandleAndAsTheFilterAboutTheDialsCent
     page->Close();
 }
 
+// The page gives 248 x 209 pixels and draws 220 x 137 at its lower left: the
+// host's window takes what it draws, the spare rows above it gone.
+TEST_F(RotationPage, TheHostsWindowFitsWhatThePageDraws) {
+    Open();
+    page->Move(2, 2, false);
+    page->Wait(100);
+    const testsupport::Picture given = host.PagePixels(248, 209);
+    page->FitWindow();
+    page->Wait(100);
+    RECT client{};
+    GetClientRect(host.Window()->GetHWnd(), &client);
+    EXPECT_EQ(client.right - client.left, 220);
+    EXPECT_EQ(client.bottom - client.top, 137);
+    EXPECT_EQ(testsupport::Difference(given.Crop(0, 72, 220, 137), host.PagePixels(220, 137)), "")
+        << "the page's rows moved up by the 72 spare ones";
+    // The handle is still where the pointer finds it.
+    const auto [x, y] = Handle(*page);
+    EXPECT_GT(y, 0);
+    EXPECT_LT(y, 137);
+    (void)x;
+    page->Close();
+}
+
 // Compares the page's pixels with a reviewed image (written for review when
 // OZMAR_WRITE_REVIEWED names a folder).
 void ExpectLooksAsReviewed(Host& host, const char* name, int width, int height) {

@@ -125,6 +125,94 @@ TEST_F(GradCurvesPageInHost, ADraggedNodeSendsOneTextThatTheFilterComputesAsGive
     direct->Release();
 }
 
+// The nudge panel's value field of the id (1120 x, 1119 y) and its centre in
+// the editor's client area, found where the panel stands (client row 400).
+HWND NudgeField(HWND editor, int id, POINT* centre) {
+    for (int x = 25; x < 300; ++x) {
+        POINT at{x, 408};
+        ClientToScreen(editor, &at);
+        HWND under = platform::WindowAtScreenPoint(at);
+        if (under == nullptr || GetDlgCtrlID(under) != id) continue;
+        RECT box{};
+        GetWindowRect(under, &box);
+        centre->x = (box.left + box.right) / 2;
+        centre->y = (box.top + box.bottom) / 2;
+        ScreenToClient(editor, centre);
+        return under;
+    }
+    return nullptr;
+}
+
+// Input as a person gives it, through the window layer's queue (on a
+// display as on the headless backend): the next turns of the page take it.
+void Give(HWND editor, UINT message, WPARAM wParam, POINT at = {}) {
+    platform::ui::WindowInput input;
+    input.message = message;
+    input.wParam = wParam;
+    input.lParam = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001u) : 1;
+    input.x = at.x;
+    input.y = at.y;
+    platform::InjectWindowInput(editor, input);
+}
+
+// Clicked, Ctrl+A, "64": the field shows the digits as typed, the selected
+// node moves there and every typed value goes to the filters at once; the x
+// field keeps the node within its neighbours, and leaving the field shows
+// where the node went.
+TEST_F(GradCurvesPageInHost, DigitsTypedIntoTheValueFieldsMoveTheNodeOnADisplay) {
+    SpiedFilter spy(*host_, "GradCurves", "nL=3, xL1=0, yL1=0, xL2=100, yL2=100, xL3=255, yL3=255");
+    auto page = OpenShown(spy, "GradCurves");
+    ASSERT_TRUE(page);
+    host_->Refresh();
+    HWND editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    // The middle node selected by a click on it.
+    Mouse(editor, WM_LBUTTONDOWN, kOriginX + 100, kBottom - 100);
+    Mouse(editor, WM_LBUTTONUP, kOriginX + 100, kBottom - 100);
+    POINT yAt{}, xAt{};
+    HWND yField = NudgeField(editor, 1119, &yAt);
+    HWND xField = NudgeField(editor, 1120, &xAt);
+    ASSERT_NE(yField, nullptr);
+    ASSERT_NE(xField, nullptr);
+    const auto typeInto = [&](POINT at, const char* digits) {
+        Give(editor, WM_MOUSEMOVE, 0, at);
+        Give(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Give(editor, WM_LBUTTONUP, 0, at);
+        Give(editor, WM_KEYDOWN, VK_CONTROL);
+        Give(editor, WM_KEYDOWN, 'A');
+        Give(editor, WM_KEYUP, 'A');
+        Give(editor, WM_KEYUP, VK_CONTROL);
+        for (const char* c = digits; *c != '\0'; ++c) Give(editor, WM_CHAR, static_cast<BYTE>(*c));
+        page->Wait(50);
+    };
+    spy->texts.clear();
+    typeInto(yAt, "64");
+    EXPECT_EQ(GetFocus(), yField) << "the field keeps the focus while it is typed into";
+    char text[16] = {};
+    GetWindowTextA(yField, text, sizeof text);
+    EXPECT_STREQ(text, "64");
+    ASSERT_EQ(spy->texts.size(), 2u) << "one text for each typed digit";
+    EXPECT_NE(spy->texts[0].find("yL2=6, "), std::string::npos) << spy->texts[0];
+    EXPECT_NE(spy->texts[1].find("yL2=64, "), std::string::npos) << spy->texts[1];
+    EXPECT_NE(spy->texts[1].find("xL2=100, "), std::string::npos) << spy->texts[1];
+
+    // x beyond the right neighbour (255) stops one short of it; the field
+    // shows that once it is left.
+    spy->texts.clear();
+    typeInto(xAt, "300");
+    ASSERT_FALSE(spy->texts.empty());
+    EXPECT_NE(spy->texts.back().find("xL2=254, "), std::string::npos) << spy->texts.back();
+    GetWindowTextA(xField, text, sizeof text);
+    EXPECT_STREQ(text, "300");
+    Give(editor, WM_MOUSEMOVE, 0, yAt);
+    Give(editor, WM_LBUTTONDOWN, MK_LBUTTON, yAt);
+    Give(editor, WM_LBUTTONUP, 0, yAt);
+    page->Wait(20);
+    GetWindowTextA(xField, text, sizeof text);
+    EXPECT_STREQ(text, "254");
+    page->Close();
+}
+
 TEST_F(GradCurvesPageInHost, EqualCurvesOfTwoFiltersLoadAndDifferingOnesLeaveTheEditor) {
     const char* three = "nL=3, xL2=100, yL2=50, xL3=255, yL3=255";
     for (const char* other : {three, "nL=3, xL2=120, yL2=50, xL3=255, yL3=255"}) {

@@ -1,6 +1,9 @@
 #include "tests/pagehost/PageHost.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "Platform/com/ClassRegistry.h"
@@ -20,6 +23,7 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/pagehost/review/SettingsPageNames.h"
 
 namespace pagehost {
 
@@ -112,6 +116,15 @@ I* Face(IUnknown* object, REFIID iid) {
     return face;
 }
 
+// Whether the stamp file was written after the library was built.
+bool RegisteredSince(const std::string& stamp, const char* library) {
+    std::error_code error;
+    const auto stamped = std::filesystem::last_write_time(stamp, error);
+    if (error) return false;
+    const auto built = std::filesystem::last_write_time(library, error);
+    return !error && stamped >= built;
+}
+
 Host* g_pSharedHost = nullptr;
 
 class SharedHostEnvironment final : public testing::Environment {
@@ -132,15 +145,22 @@ Host& SharedHost() {
 
 // ---- Host ---------------------------------------------------------------------------
 
-Host::Host(const char* projectFile, const char* filterLibrary) {
+Host::Host(const char* projectFile, const char* filterLibrary, const char* registryFolder)
+    : m_RegistryFolder(registryFolder != nullptr ? std::string(registryFolder) : m_Folder.path()) {
     HMODULE library = LoadLibraryA(filterLibrary);
     const auto registerServer = library == nullptr ? nullptr
                                                    : reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
                                                          GetProcAddress(library, "DllRegisterServer")));
-    if (registerServer == nullptr || registerServer() != S_OK) {
+    // A registry that outlives the host has the server registered once for
+    // each build of the library (the registration writes every class's keys
+    // to the store, one durable write each).
+    const std::string stamp = m_RegistryFolder + "/registered";
+    const bool registered = registryFolder != nullptr && RegisteredSince(stamp, filterLibrary);
+    if (registerServer == nullptr || (!registered && registerServer() != S_OK)) {
         m_Problem = std::string("cannot register the filter server ") + filterLibrary;
         return;
     }
+    if (registryFolder != nullptr && !registered) std::ofstream{stamp};
     platform::SetHeadlessScreenSize(1024, 768);
     m_pWindow = std::make_unique<AniWindow>(nullptr, WS_POPUP, &m_Rect, nullptr, 0);
     if (OnADisplay()) m_pTestInput = std::make_unique<platform::ScopedWindowBackend>("headless");
@@ -208,6 +228,54 @@ IAnimFilter* Host::MakeFilter(const char* name, const char* parameters) {
     return filter;
 }
 
+std::vector<std::pair<std::string, std::string>> Host::FilterNames() {
+    std::vector<std::pair<std::string, std::string>> names;
+    IAnimFilterCreator* creator = nullptr;
+    CLSID clsid{};
+    if (FAILED(platform::com::ClsidFromProgId("QVFilter.Creator", clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilterCreator,
+                                reinterpret_cast<void**>(&creator))))
+        return names;
+    // The names come from each filter's info object linked to a page of
+    // the host, which hands it the server's string table.
+    Page* page = MakePage("SettingsPageHost");
+    auto* component = page != nullptr ? new COAnimPage(nullptr, page, false) : nullptr;
+    if (component != nullptr) component->AddRef();
+    int count = 0;
+    creator->GetCount(&count);
+    for (int index = 0; index < count; ++index) {
+        char progId[256] = {};
+        int type = 0;
+        if (FAILED(creator->GetNameAndType(index, progId, sizeof progId, &type))) continue;
+        const std::string name = review::FilterKeyOf(progId);
+        std::string title;
+        IAnimFilter* filter = MakeFilter(name.c_str());
+        IAnimLinkable* info = nullptr;
+        if (filter != nullptr && component != nullptr &&
+            SUCCEEDED(filter->CreateInfoObject(IID_IAnimLinkable, reinterpret_cast<void**>(&info)))) {
+            LONG result = 0;
+            info->Link(component, &result);
+            if (auto* values = Face<IAnimFilterParameter>(info, IID_IAnimFilterParameter)) {
+                char text[256] = {};
+                values->GetNamedValue("Name", text, sizeof text);
+                values->Release();
+                title = text;
+                for (char& c : title)
+                    if (c == '\n' || c == '\r') c = ' ';
+            }
+            info->Release();
+        }
+        if (filter != nullptr) filter->Release();
+        // A filter without a name of its own is known by its key.
+        names.emplace_back(name, title.empty() ? name : title);
+    }
+    creator->Release();
+    if (component != nullptr) component->Release();
+    if (page != nullptr) page->Kill();
+    ActiveObject::ClearFree();
+    return names;
+}
+
 std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parameters) {
     IAnimFilter* filter = MakeFilter(filterName, parameters);
     if (filter == nullptr) {
@@ -257,6 +325,8 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
         return nullptr;
     }
     script->SetSize(static_cast<short>(width), static_cast<short>(height));
+    // The window fits the page, as a host's window for it does.
+    m_pWindow->SetSize(width, height);
     if (fresh) {
         Page* compiling = MakePage(pageName.c_str());
         if (compiling == nullptr) {
@@ -425,6 +495,29 @@ void ShownPage::Show() {
     m_pDialog->Show(0, 0);
     m_bShown = true;
     Turns(2);
+}
+
+void ShownPage::FitWindow() {
+    LiveScreen* screen = m_pPage->GetScreen();
+    if (screen == nullptr) return;
+    const long width = screen->GetSizeX();
+    const long height = screen->GetSizeY();
+    long right = 0;
+    long top = 0;
+    for (const auto& [z, object] : screen->GetObjects()) {
+        const CRect2& rect = object->GetLastDisplayRect();
+        // Objects off the page (a hidden caret) and empty ones draw nothing.
+        if (rect.right <= rect.left || rect.top <= rect.bottom || rect.right <= 0 || rect.top <= 0 ||
+            rect.left >= width || rect.bottom >= height)
+            continue;
+        // The rectangle holds its right and top pixels.
+        right = std::max(right, std::min<long>(rect.right + 1, width));
+        top = std::max(top, std::min<long>(rect.top + 1, height));
+    }
+    if (right == 0 || top == 0 || (right == width && top == height)) return;
+    m_pPage->SetSize(static_cast<int>(right), static_cast<int>(top));
+    m_host.Window()->SetSize(static_cast<int>(right), static_cast<int>(top));
+    Turns(1);
 }
 
 void ShownPage::Close() {
@@ -638,16 +731,20 @@ void ShownPage::TypeText(const std::string& text) {
     }
 }
 
-int ShownPage::Idle(std::chrono::milliseconds duration) {
+void ShownPage::IdleTurn() {
     // The host's turns look for messages without waiting (the message wait
-    // limit of 0); idle turns wait as long as the page asks, as a launcher's
-    // do.
+    // limit of 0); an idle turn waits as long as the page asks, as a
+    // launcher's does.
     platform::ScopedMessageWaitLimit waits(INFINITE);
     g_bHostIdles = true;
+    Turns(1);
+    g_bHostIdles = false;
+}
+
+int ShownPage::Idle(std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     int turns = 0;
-    for (; std::chrono::steady_clock::now() < end; ++turns) Turns(1);
-    g_bHostIdles = false;
+    for (; std::chrono::steady_clock::now() < end; ++turns) IdleTurn();
     return turns;
 }
 

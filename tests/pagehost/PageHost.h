@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Interfaces/AnimFilter.h"
@@ -74,6 +75,10 @@ public:
     // Connects a filter (another one of the same kind) to the page.
     void Connect(IAnimFilterParameter* filter);
     void Show();
+    // Fits the page and the host's window to what the shown page draws:
+    // a page may give a size larger than its objects (its rows count up
+    // from the bottom, so the spare rows would stand above it).
+    void FitWindow();
     void Close();
     // Turns of the engine page.
     void Turns(int count = 1);
@@ -110,6 +115,9 @@ public:
     // in SDL's wait on the X connection) instead of coming one after
     // another.  Answers the number of turns taken.
     int Idle(std::chrono::milliseconds duration);
+    // One such turn: it returns when the page is due or an event came (at
+    // the latest after the engine's longest wait of a turn).
+    void IdleTurn();
     // A page timer of the engine page whose callback carries the text, as
     // the host arms one through IAnimPage::SetTimer.
     void SetTimer(int milliseconds, const char* data);
@@ -172,8 +180,11 @@ std::string ParametersOf(IAnimFilterParameter* filter);
 class Host {
 public:
     // Loads the project file into the engine and registers the filter
-    // server library; Ready() tells whether it worked.
-    Host(const char* projectFile, const char* filterLibrary);
+    // server library; Ready() tells whether it worked.  The registry's
+    // stores lie in a folder of the host's own that goes with it, or in
+    // registryFolder when one is given, where a second host finds the
+    // server registered already and writes nothing.
+    Host(const char* projectFile, const char* filterLibrary, const char* registryFolder = nullptr);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -184,8 +195,13 @@ public:
     // A filter of the server by its short name ("Sepia" for QVFilter.Sepia),
     // given the parameter text when there is one; null when none is made.
     IAnimFilter* MakeFilter(const char* name, const char* parameters = nullptr);
+    // Every filter of the server's directory: its short name ("Histo") and
+    // its name as the server gives it in the user's language ("Equalize
+    // Brightness", line breaks as blanks), in the directory's order.  Asked
+    // before any page is opened.
+    std::vector<std::pair<std::string, std::string>> FilterNames();
     // The filter's settings page, shown in the host's engine window (not
-    // yet shown: Show does that).
+    // yet shown: Show does that); the window takes the page's size.
     std::unique_ptr<ShownPage> Open(const char* filterName, const char* parameters = nullptr);
 
     // Sends the refresh event (59912) to "QV_FilterDialog_Dispatcher", as
@@ -223,8 +239,9 @@ private:
     IAnimMessageDispatcher* m_pSender = nullptr;  // the shown page's listener, while one is shown
 
     testsupport::TempFolder m_Folder;
-    std::string m_MachineStore = m_Folder / "machine/registry";
-    std::string m_UserStore = m_Folder / "user/registry";
+    std::string m_RegistryFolder;
+    std::string m_MachineStore = m_RegistryFolder + "/machine/registry";
+    std::string m_UserStore = m_RegistryFolder + "/user/registry";
     testsupport::ScopedEnv m_Machine{"OZMAR_MACHINE_REGISTRY", m_MachineStore.c_str()};
     testsupport::ScopedEnv m_User{"OZMAR_USER_REGISTRY", m_UserStore.c_str()};
     platform::RecordingMessageBoxes m_Boxes;

@@ -485,6 +485,13 @@ void PageInput::CheckHeld() {
         button->SetActive();
         dwLastTimeDown = now;
     }
+    // A turn that waits for input wakes for the next repeat: a press held
+    // still brings no message.
+    const DWORD sincePress = now - dwLastTimeLButtonDown;
+    const DWORD sinceRepeat = now - dwLastTimeDown;
+    m_pPage->SetMaxWait(sincePress <= kRepeatDelay ? kRepeatDelay + 1 - sincePress
+                                                   : sinceRepeat <= kRepeatInterval ? kRepeatInterval + 1 - sinceRepeat
+                                                                                    : 1);
     if (begins && !m_bLDragBegun && m_pLPressedButton == button && (x != m_nLastLX || y != m_nLastLY) &&
         now - m_dwLastLTime > kDragDelay) {
         m_bLDragBegun = 1;
