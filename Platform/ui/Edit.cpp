@@ -18,9 +18,7 @@ using platform::ui::FrameSolid;
 using platform::ui::kControlFontSlot;
 using platform::ui::StyleOf;
 
-constexpr int kEditExtra = 16;
-// The window data slot that is 1 while the whole text is selected.
-constexpr int kEditSelectedSlot = 8;
+constexpr int kEditExtra = 8;
 constexpr int kEditMargin = 3;
 // Longest text the field holds (Windows' default limit of a single-line
 // edit is far larger; nothing here needs more).
@@ -32,22 +30,10 @@ std::string EditTextOf(HWND edit) {
     return text;
 }
 
-void NotifyEditParent(HWND edit, WORD code) {
-    if (HWND parent = GetParent(edit))
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), code), reinterpret_cast<LPARAM>(edit));
-}
-
 void NotifyEditChanged(HWND edit) {
     InvalidateRect(edit, nullptr, TRUE);
-    NotifyEditParent(edit, EN_CHANGE);
-}
-
-bool WholeTextSelected(HWND edit) { return GetWindowLongPtrA(edit, kEditSelectedSlot) != 0; }
-
-void SelectWholeText(HWND edit, bool selected) {
-    if (WholeTextSelected(edit) == selected) return;
-    SetWindowLongPtrA(edit, kEditSelectedSlot, selected ? 1 : 0);
-    InvalidateRect(edit, nullptr, TRUE);
+    if (HWND parent = GetParent(edit))
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), EN_CHANGE), reinterpret_cast<LPARAM>(edit));
 }
 
 void PaintEdit(HWND edit) {
@@ -70,14 +56,6 @@ void PaintEdit(HWND edit) {
         if ((style & ES_AUTOHSCROLL) != 0 && extent.cx > room) left = kEditMargin + room - extent.cx;
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        const bool selected = WholeTextSelected(edit) && !text.empty() && !readOnly;
-        if (selected) {
-            TEXTMETRICA metrics{};
-            GetTextMetricsA(dc, &metrics);
-            const int top = (client.bottom - metrics.tmHeight) / 2;
-            FillSolid(dc, RECT{left, top, left + extent.cx, top + metrics.tmHeight}, GetSysColor(COLOR_HIGHLIGHT));
-            SetTextColor(dc, RGB(255, 255, 255));  // white text on the highlight
-        }
         RECT line{left, client.top, client.right - kEditMargin, client.bottom};
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE |
                                                                                DT_NOPREFIX | DT_NOCLIP);
@@ -107,52 +85,27 @@ LRESULT EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);
             SetWindowTextA(edit, text != nullptr ? std::string(text).substr(0, kMaxText).c_str() : "");
-            SelectWholeText(edit, false);
             NotifyEditChanged(edit);
             return TRUE;
         }
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL;
         case WM_ERASEBKGND: return 1;
-        case WM_ENABLE: InvalidateRect(edit, nullptr, TRUE); return 0;
+        case WM_ENABLE:
         case WM_SETFOCUS:
-            InvalidateRect(edit, nullptr, TRUE);
-            NotifyEditParent(edit, EN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            SelectWholeText(edit, false);
-            InvalidateRect(edit, nullptr, TRUE);
-            NotifyEditParent(edit, EN_KILLFOCUS);
-            return 0;
-        case WM_LBUTTONDOWN:
-            // A click puts the caret at the end.
-            SelectWholeText(edit, false);
-            SetFocus(edit);
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam != 'A' || GetKeyState(VK_CONTROL) >= 0) return DefWindowProcA(edit, message, wParam, lParam);
-            SelectWholeText(edit, true);
-            return 0;
-        case EM_SETSEL:
-            SelectWholeText(edit, wParam == 0 && lParam == -1);
-            return 0;
+        case WM_KILLFOCUS: InvalidateRect(edit, nullptr, TRUE); return 0;
+        case WM_LBUTTONDOWN: SetFocus(edit); return 0;
         case WM_CHAR: {
             if ((StyleOf(edit) & ES_READONLY) != 0) return 0;
-            const bool replace = WholeTextSelected(edit);
-            std::string text = replace ? std::string() : EditTextOf(edit);
+            std::string text = EditTextOf(edit);
             const auto c = static_cast<unsigned char>(wParam);
             if (c == '\b') {
-                if (!text.empty()) {
-                    text.pop_back();
-                } else if (!replace) {
-                    return 0;
-                }
-            } else if (c >= 0x20 && c != 0x7F && text.size() < kMaxText &&
-                       ((StyleOf(edit) & ES_NUMBER) == 0 || (c >= '0' && c <= '9'))) {
+                if (text.empty()) return 0;
+                text.pop_back();
+            } else if (c >= 0x20 && c != 0x7F && text.size() < kMaxText) {
                 text.push_back(static_cast<char>(c));
             } else {
                 return 0;
             }
-            SelectWholeText(edit, false);
             SetWindowTextA(edit, text.c_str());
             NotifyEditChanged(edit);
             return 0;

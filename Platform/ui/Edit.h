@@ -4,12 +4,8 @@
 // characters (WM_CHAR, Windows-1252 from 0x20 up) are appended and
 // Backspace removes the last one; each change, typed or set (WM_SETTEXT,
 // SetWindowTextA through the control), sends WM_COMMAND (id, EN_CHANGE) to
-// the parent.  Ctrl+A (or EM_SETSEL from 0 to -1) selects the whole text,
-// shown highlighted, and the next typed character replaces it (Backspace
-// empties it); any other selection collapses to the end.  With ES_NUMBER
-// only digits are taken.  Gaining and losing the focus sends EN_SETFOCUS
-// and EN_KILLFOCUS.  With ES_READONLY (or EM_SETREADONLY) the field is grey
-// and takes no typing; with ES_AUTOHSCROLL a text wider than the field shows
+// the parent.  With ES_READONLY (or EM_SETREADONLY) the field is grey and
+// takes no typing; with ES_AUTOHSCROLL a text wider than the field shows
 // its end.  Controls live on the thread that made them, as every window.
 #include "Platform/ui/Window.h"
 
@@ -18,12 +14,8 @@
 #define ES_LEFT 0x0000u
 #define ES_AUTOHSCROLL 0x0080u
 #define ES_READONLY 0x0800u
-#define ES_NUMBER 0x2000u
 
-#define EN_SETFOCUS 0x0100
-#define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
-#define EM_SETSEL 0x00B1
 #define EM_SETREADONLY 0x00CF
 
 namespace platform::ui {

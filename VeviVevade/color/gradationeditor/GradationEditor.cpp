@@ -348,9 +348,7 @@ void CGradationEditor::RefreshCurveArea(bool apply) {
     const RECT area = Widened(m_curves[0].GetBoundsRect(), 15);
     if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, &area, TRUE);
     ++m_nRepaints;
-    // The editor takes the keys (the arrows nudge the node), unless a value
-    // is being typed into the nudge panel.
-    if (m_hWnd != nullptr && (m_pNudgePanel == nullptr || !m_pNudgePanel->FieldHasFocus())) ::SetFocus(m_hWnd);
+    if (m_hWnd != nullptr) ::SetFocus(m_hWnd);
     if (apply) ApplyToPage();
     UpdateNudgePanel();
 }

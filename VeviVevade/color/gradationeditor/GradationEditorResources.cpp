@@ -311,9 +311,7 @@ platform::ui::DialogTemplate NudgeTemplate() {
     d.pointSize = kGradationEditorPoints;
     d.faceName = kGradationEditorFace;
     const DWORD bitmap = kVisible | BS_PUSHBUTTON | BS_BITMAP;
-    // The fields take typed values (digits only), as the settings pages'
-    // value fields do.
-    const DWORD field = kVisible | WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
+    const DWORD field = kVisible | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
     d.items = {
         Item(DLG_CLASS_BUTTON, IDC_NUDGE_LEFT, "links", bitmap, 0, 0, 16, 16),
         Item(DLG_CLASS_BUTTON, IDC_NUDGE_RIGHT, "re.", bitmap, 16, 0, 16, 16),

@@ -1,10 +1,7 @@
 #include "VeviVevade/color/gradationeditor/NodeNudgePanel.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
-#include "Platform/ui/Edit.h"
 #include "Platform/ui/Messages.h"
 #include "VeviVevade/color/gradationeditor/GradationEditor.h"
 #include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
@@ -101,10 +98,8 @@ void CNodeNudgePanel::ShowValues() {
         std::snprintf(x, sizeof x, "%3d", m_x);
         std::snprintf(y, sizeof y, "%3d", m_y);
     }
-    m_bShowing = true;
-    if (m_nTypedField != IDC_NUDGE_X) SetDlgItemText(IDC_NUDGE_X, x);
-    if (m_nTypedField != IDC_NUDGE_Y) SetDlgItemText(IDC_NUDGE_Y, y);
-    m_bShowing = false;
+    SetDlgItemText(IDC_NUDGE_X, x);
+    SetDlgItemText(IDC_NUDGE_Y, y);
     UpdateButtons();
 }
 
@@ -138,10 +133,6 @@ void CNodeNudgePanel::ApplyStep() {
     if (m_pHeld != nullptr && m_pHeld->m_hWnd != nullptr) m_pHeld->SetState(TRUE);
     Clamp();
     ShowValues();
-    SendMove();
-}
-
-void CNodeNudgePanel::SendMove() {
     if (m_pOwner != nullptr) {
         m_pOwner->SendMessage(WM_NUDGE_MOVE, 0,
                               static_cast<LPARAM>((static_cast<DWORD>(m_y & 0xFFFF) << 16) | (m_x & 0xFFFF)));
@@ -193,42 +184,7 @@ void CNodeNudgePanel::SetRange(int xMin, int xMax, int yMin, int yMax) {
     m_yMax = yMax;
 }
 
-bool CNodeNudgePanel::FieldHasFocus() const {
-    HWND focus = ::GetFocus();
-    return focus != nullptr && m_hWnd != nullptr &&
-           (focus == ::GetDlgItem(m_hWnd, IDC_NUDGE_X) || focus == ::GetDlgItem(m_hWnd, IDC_NUDGE_Y));
-}
-
-void CNodeNudgePanel::TakeTypedValue(int field) {
-    char text[16] = {};
-    ::GetDlgItemTextA(m_hWnd, field, text, sizeof text);
-    // An emptied field moves nothing; the field holds digits only.
-    if (text[0] == '\0') return;
-    long typed = std::strtol(text, nullptr, 10);
-    typed = std::min(typed, 100000L);
-    int value = static_cast<int>(typed);
-    if (m_bPercent) value = static_cast<int>(typed * 255.0 / 100.0 + 0.5);
-    LoadRange();
-    if (field == IDC_NUDGE_X) {
-        m_x = std::clamp(value, m_xMin, std::max(m_xMin, m_xMax));
-    } else {
-        m_y = std::clamp(value, m_yMin, std::max(m_yMin, m_yMax));
-    }
-    m_nTypedField = field;
-    ShowValues();
-    SendMove();
-    if (m_pOwner != nullptr) m_pOwner->SendMessage(WM_NUDGE_DONE);
-    m_nTypedField = 0;
-}
-
 LRESULT CNodeNudgePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDC_NUDGE_X || LOWORD(wParam) == IDC_NUDGE_Y)) {
-        const int field = LOWORD(wParam);
-        if (HIWORD(wParam) == EN_CHANGE && !m_bShowing) TakeTypedValue(field);
-        // Leaving the field shows the value the node took.
-        if (HIWORD(wParam) == EN_KILLFOCUS) ShowValues();
-        return 0;
-    }
     if (message == WM_TIMER) {
         // Only the repeat timer; other timers get no default handling.
         OnRepeatTimer(static_cast<UINT_PTR>(wParam));

@@ -4,9 +4,7 @@
 // (CRepeatButton) that move the node one value at a time, faster the longer
 // a button is held.  The panel asks its owner (the editor) with
 // WM_NUDGE_RANGE for the node and its range, moves it with WM_NUDGE_MOVE and
-// tells the release with WM_NUDGE_DONE.  A value typed into the x or y field
-// moves the node there as well (within the node's range) and is told at
-// once; the field shows the value the node took when it loses the focus.
+// tells the release with WM_NUDGE_DONE.
 //
 // Ownership: the editor owns the panel; the panel owns its four button
 // objects and bitmaps.  Thread rules: the window's thread only; the repeat
@@ -43,8 +41,6 @@ public:
     void StepOnRelease();
     void OnRepeatTimer(UINT_PTR id);
     void SetRange(int xMin, int xMax, int yMin, int yMax);
-    // Whether one of the two value fields has the keyboard focus.
-    bool FieldHasFocus() const;
 
     BOOL OnInitDialog() override;
     void OnOK() override {}
@@ -69,13 +65,5 @@ public:
 private:
     // The owner's answer to WM_NUDGE_RANGE.
     LRESULT LoadRange();
-    // WM_NUDGE_MOVE with the panel's point to the owner.
-    void SendMove();
-    // A value typed into the field (IDC_NUDGE_X or IDC_NUDGE_Y).
-    void TakeTypedValue(int field);
-    // The field being typed into, whose text ShowValues leaves alone (0
-    // when none), and whether ShowValues is writing the fields.
-    int m_nTypedField = 0;
-    bool m_bShowing = false;
     CBitmap m_upBitmap, m_downBitmap, m_leftBitmap, m_rightBitmap;
 };

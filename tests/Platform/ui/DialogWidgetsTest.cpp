@@ -13,7 +13,6 @@
 #include "Platform/ui/Button.h"
 #include "Platform/ui/ComboBox.h"
 #include "Platform/ui/Edit.h"
-#include "Platform/ui/KeyboardState.h"
 #include "Platform/ui/ListBox.h"
 #include "Platform/ui/ToolBar.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
@@ -177,40 +176,6 @@ TEST(DialogWidgets, EditFieldsTakeTypingAndTellEveryChange) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(Pixel(shown, 20, 40), GetSysColor(COLOR_3DFACE));  // read-only: grey field
     EXPECT_EQ(Pixel(edit, 60, 10), RGB(255, 255, 255));          // typing: white
-}
-
-TEST(DialogWidgets, EditFieldsSelectTheirWholeTextWithCtrlAAndTakeOnlyDigitsWithEsNumber) {
-    Parent parent;
-    HWND edit = parent.Child(WC_EDITA, " 12", WS_BORDER | ES_NUMBER, {0, 0, 40, 16}, 1120);
-    HWND other = parent.Child(WC_EDITA, "", WS_BORDER, {0, 30, 40, 46}, 1119);
-    parent.commands.clear();
-    SetFocus(edit);
-    EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{1120, EN_SETFOCUS}));
-    const COLORREF unselected = Pixel(edit, 6, 8);
-    BYTE keys[256] = {};
-    SendMessageA(edit, WM_KEYDOWN, 'A', 0);  // A alone selects nothing
-    EXPECT_EQ(Pixel(edit, 6, 8), unselected);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageA(edit, WM_KEYDOWN, 'A', 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-    EXPECT_NE(Pixel(edit, 6, 8), unselected) << "the selected text is highlighted";
-    char text[32] = "";
-    for (char c : std::string("6x4")) SendMessageA(edit, WM_CHAR, static_cast<BYTE>(c), 0);
-    GetWindowTextA(edit, text, sizeof text);
-    EXPECT_STREQ(text, "64") << "the first digit replaced the selection, the letter was refused";
-    // Backspace on the whole text empties it; a plain field takes letters.
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    SendMessageA(edit, WM_CHAR, '\b', 0);
-    GetWindowTextA(edit, text, sizeof text);
-    EXPECT_STREQ(text, "");
-    SendMessageA(other, WM_CHAR, 'x', 0);
-    GetWindowTextA(other, text, sizeof text);
-    EXPECT_STREQ(text, "x");
-    parent.commands.clear();
-    SetFocus(other);
-    EXPECT_EQ(parent.commands.front(), (std::pair<int, int>{1120, EN_KILLFOCUS}));
 }
 
 TEST(DialogWidgets, SortedDropDownListSelectsByClickAndTellsItsParent) {
