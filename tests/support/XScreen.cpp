@@ -13,7 +13,9 @@
 
 namespace testsupport {
 
-namespace {
+// Named rather than anonymous: the map watcher's state holds a connection,
+// and a unity batch sees this file as an included one.
+namespace xscreen_detail {
 
 // The display DISPLAY names, closed when the connection goes.
 class XConnection {
@@ -102,7 +104,9 @@ Picture PictureOfImage(const XImage* image, int width, int height, std::string* 
     return picture;
 }
 
-}  // namespace
+}  // namespace xscreen_detail
+
+using namespace xscreen_detail;
 
 Picture XScreenBlock(int left, int top, int width, int height, std::string* problem) {
     auto fail = [&](const std::string& why) {
