@@ -185,15 +185,20 @@ TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive)
         ASSERT_NE(old.at(name), fresh.at(name)) << name << ": the sets must differ to be told apart";
     }
 
-    // Kill points: stepped over each compile's time, the last past its end.
+    // Kill points: stepped over each compile's time.  The project's first
+    // compile is killed at once and its last is not killed at all, so that
+    // an old and a new set come out whatever the machine's load does to the
+    // steps between.
     struct KillPoint {
         const char* file;
         std::chrono::steady_clock::duration after;
     };
+    constexpr auto kNotKilled = std::chrono::steady_clock::duration::max();
     std::vector<KillPoint> points;
     for (int step = 1; step <= 4; ++step) points.push_back({"scripts/walker.bo", walkerTime * step / 4});
+    points.push_back({"scripts/sample.prj", std::chrono::steady_clock::duration::zero()});
     for (int step = 1; step <= 15; ++step) points.push_back({"scripts/sample.prj", projectTime * step / 16});
-    points.push_back({"scripts/sample.prj", projectTime * 5 / 4});
+    points.push_back({"scripts/sample.prj", kNotKilled});
     int oldSets = 0;
     int newSets = 0;
     int refused = 0;
@@ -210,8 +215,10 @@ TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive)
         const auto before = FolderBytes(folder_ / "out");
         const pid_t compile = StartCompileIn(folder_, point.file, folder_ / "killed.txt");
         ASSERT_GT(compile, 0);
-        std::this_thread::sleep_for(point.after);
-        kill(compile, SIGKILL);
+        if (point.after != kNotKilled) {
+            std::this_thread::sleep_for(point.after);
+            kill(compile, SIGKILL);
+        }
         int status = 0;
         ASSERT_EQ(waitpid(compile, &status, 0), compile);
 

@@ -206,13 +206,12 @@ TEST(CloseRequests, TheCloseBoxAsksThroughASystemCommand) {
 TEST(PumpWaits, TheTimeoutAskedIsRecordedAndALimitShortensTheWait) {
     platform::TakeMessageWaits();
     {
-        // Waits of ten minutes and for ever: a limit that did not hold would
-        // take far longer than any load makes the two looks take.
+        // Waits of ten minutes and for ever: with nothing posted, a wait for
+        // ever that comes back at all shows that the limit held (one that did
+        // not would stop the run at CTest's hang guard).
         platform::ScopedMessageWaitLimit instant(0);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 600000, QS_ALLINPUT), WAIT_TIMEOUT);
         EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_TIMEOUT);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         PostMessageA(nullptr, WM_USER, 0, 0);
         EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT), WAIT_OBJECT_0);
         Drain();

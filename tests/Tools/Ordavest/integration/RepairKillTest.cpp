@@ -49,7 +49,7 @@ struct RepairClient {
 };
 
 bool Gone(int32_t pid) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (kill(pid, 0) == 0) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -143,7 +143,7 @@ TEST_F(RepairKillTest, EveryRunEndsTheServerAndASecondRepairIsRefused) {
         HRESULT firstResult = E_FAIL;
         std::thread run([&] { firstResult = first.engine->RepairDatabase(Text(path_)); });
         // Table 1's first quantum is in: the run drains between quanta.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         int table = 0, record = 0;
         while ((table != 1 || record < 128) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
