@@ -1,5 +1,6 @@
 #include "Platform/ui/WindowBackend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -44,7 +45,18 @@ WindowBackend& ChooseDesktopWindowBackend() {
     WindowBackend* chosen = nullptr;
     if (const char* named = std::getenv("OZMAR_WINDOW_BACKEND"); named != nullptr) chosen = WindowBackendNamed(named);
     if (chosen == nullptr) {
-        const bool sdl = DisplayNamed() && SdlWindowBackend::VideoStarts();
+        const bool named = DisplayNamed();
+        const bool sdl = named && SdlWindowBackend::VideoStarts();
+        if (named && !sdl) {
+            // Whoever named a display expects the program's windows and
+            // boxes there: say why they come as lines instead.
+            const char* display = std::getenv("DISPLAY");
+            const std::string shown =
+                display != nullptr && display[0] != '\0' ? "\"" + std::string(display) + "\" " : "";
+            const std::string line = "The display " + shown + "could not be opened (" +
+                                     SdlWindowBackend::VideoStartError() + "): no window is shown.\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
         chosen = sdl ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
     }
     SelectWindowBackend(chosen);

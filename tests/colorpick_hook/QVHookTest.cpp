@@ -85,7 +85,7 @@ bool WaitFor(const std::atomic<bool>& flag) {
     return flag.load();
 }
 
-// Under a virtual X display (xvfb-run): input sent through XTest reaches the
+// Under a virtual X display (support/on-a-display): input sent through XTest reaches the
 // flags through the grab.
 TEST(QVHookOnADisplay, AButtonPickAndEscapeCancel) {
     Display* display = XOpenDisplay(nullptr);

@@ -1,5 +1,5 @@
 // The launchers playing the compiled sample as processes on an X display
-// with the SDL backend: ctest runs this program under xvfb-run (a 24-bit
+// with the SDL backend: ctest runs this program under support/on-a-display (a 24-bit
 // screen larger than the launcher's frame).  The launcher of the build under test (OZMAR_ENDTOEND_BUILD) is
 // started on the sample's archive; the test reads the launcher's window
 // back from the X server (tests/support/XScreen.h) until the start page
@@ -15,7 +15,7 @@
 // is expected, both pictures are kept in display-differences/ beside the
 // test program, and the failure names them.
 //
-// Without an X display (xvfb-run missing) or without xdotool the tests
+// Without an X display (Xvfb missing) or without xdotool the tests
 // skip; tools/setup-debian installs both.
 #include <signal.h>
 #include <unistd.h>
@@ -65,7 +65,7 @@ protected:
         if (LauncherPath().empty()) GTEST_SKIP() << "the launchers are not part of this build";
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || display[0] == '\0') {
-            GTEST_SKIP() << "no X display: xvfb-run is missing (tools/setup-debian installs it)";
+            GTEST_SKIP() << "no X display: Xvfb is missing (tools/setup-debian installs it)";
         }
         if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (tools/setup-debian installs it)";
         folder_ = std::filesystem::temp_directory_path() / ("ozmar-endtoend-" + std::to_string(getpid()));

@@ -5,7 +5,7 @@
 // frames presented) rather than the time it took: a loaded machine makes
 // the host slower, never busier.  The processor share of an idle page is a
 // benchmark figure (engine_bench, BM_IdlePageCpuSdl against SDL's own idle
-// loop).  Runs under xvfb-run with the SDL backend (CTest pagehost.display);
+// loop).  Runs under support/on-a-display with the SDL backend (CTest pagehost.display);
 // on the headless backend it skips.
 #include <gtest/gtest.h>
 

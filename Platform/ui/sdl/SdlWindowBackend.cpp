@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace {
 std::once_flag g_started;
 std::atomic<bool> g_videoReady{false};
 std::thread::id g_videoThread;
+// SDL's reason when its video did not start.
+std::string g_videoStartError;
 // The event type that ends a wait for SDL's events (registered with the
 // video); it carries nothing and is dropped when pumped.
 Uint32 g_wakeEvent = static_cast<Uint32>(-1);
@@ -66,14 +69,47 @@ void DestroyClosedSdlWindows() {
     for (const ClosedSdlWindow& window : closed) DestroySdlWindow(window);
 }
 
+// Whether SDL's video driver shows its windows: SDL also has drivers that
+// draw into memory only.
+bool DriverShowsWindows(const char* driver) {
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
+           std::strcmp(driver, "evdev") != 0;
+}
+
+// Unless a driver is named (SDL_VIDEODRIVER), SDL is to try only those that
+// show windows: left to itself it falls back to drawing into memory when no
+// display answers, and the program would run unseen.
+void KeepToDriversThatShowWindows() {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named != nullptr && named[0] != '\0') return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!DriverShowsWindows(driver)) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 bool StartVideo() {
     std::call_once(g_started, [] {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            g_wakeEvent = SDL_RegisterEvents(1);
-            g_videoThread = std::this_thread::get_id();
-            g_videoReady = true;
+        KeepToDriversThatShowWindows();
+        // An X server closes the connections it is given while it resets,
+        // which it does when its last client leaves: a program started just
+        // then is asked in again a little later.
+        constexpr Uint32 kPausesMs[] = {0, 100, 500, 1000};
+        for (const Uint32 pause : kPausesMs) {
+            SDL_Delay(pause);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                g_wakeEvent = SDL_RegisterEvents(1);
+                g_videoThread = std::this_thread::get_id();
+                g_videoReady = true;
+                return;
+            }
         }
+        g_videoStartError = SDL_GetError();
     });
     return g_videoReady;
 }
@@ -246,8 +282,7 @@ bool SdlWindowBackend::VideoRunsOnThisThread() {
 
 bool SdlWindowBackend::VideoShowsWindows() {
     if (!g_videoReady) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    return DriverShowsWindows(SDL_GetCurrentVideoDriver());
 }
 
 class SdlWindowBackend::Window final : public NativeWindow {
@@ -408,6 +443,8 @@ private:
 };
 
 bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
+
+std::string SdlWindowBackend::VideoStartError() { return StartVideo() ? std::string() : g_videoStartError; }
 
 SDL_Window* SdlWindowBackend::SdlWindowOf(const NativeWindow& window) {
     const auto* ours = dynamic_cast<const Window*>(&window);

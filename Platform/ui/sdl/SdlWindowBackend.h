@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "Platform/ui/WindowBackend.h"
@@ -25,6 +26,8 @@ public:
     // Starts SDL's video on the calling thread when no thread has (that
     // thread then pumps its events); whether it runs.
     static bool VideoStarts();
+    // SDL's reason when its video did not start; empty when it runs.
+    static std::string VideoStartError();
     // Null when SDL's video cannot start or the window cannot be made.
     std::unique_ptr<NativeWindow> Open(int x, int y, int width, int height, const std::string& captionUtf8,
                                        bool visible) override;

@@ -129,6 +129,26 @@ TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExit
     EXPECT_NE(errors.find("unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt."), std::string::npos) << errors;
 }
 
+// A display named that cannot be opened is said once, before the message
+// comes as lines.
+TEST_F(LauncherLoadErrors, ADisplayThatCannotBeOpenedIsSaidBeforeTheLines) {
+    const std::string home = (folder_ / "home").string();
+    std::string errors;
+    EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", Path("truncated")},
+                                 {{"OZMAR_WINDOW_BACKEND", nullptr},
+                                  {"SDL_VIDEODRIVER", "x11"},
+                                  {"SDL_AUDIODRIVER", "dummy"},
+                                  {"DISPLAY", ":4093"},
+                                  {"WAYLAND_DISPLAY", nullptr},
+                                  {"XDG_CONFIG_HOME", home.c_str()},
+                                  {"LC_ALL", "C"}},
+                                 &errors),
+              1);
+    const size_t said = errors.find("The display \":4093\" could not be opened (");
+    EXPECT_NE(said, std::string::npos) << errors;
+    EXPECT_LT(said, errors.find("Sample: The project could not be loaded:\n")) << errors;
+}
+
 // Whether the process has ended (a zombie not yet waited for counts).
 bool Ended(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -138,7 +158,7 @@ bool Ended(pid_t pid) {
     return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
 }
 
-// On an X display (the ctest run "..._tests.box" under xvfb-run) the message
+// On an X display (the ctest run "..._tests.box" on a virtual X display) the message
 // is SDL's box; the test presses Return in it (xdotool) and the launcher
 // ends with 1, having printed nothing.  A box that cannot be shown is a line
 // on standard error that says so: then the test fails with that line,
@@ -147,12 +167,13 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0' || std::getenv("SDL_VIDEODRIVER") != nullptr ||
         std::system("command -v xdotool >/dev/null && command -v zenity >/dev/null") != 0) {
-        GTEST_SKIP() << "needs an X display (xvfb-run), xdotool and zenity, and SDL's own video driver";
+        GTEST_SKIP() << "needs an X display (support/on-a-display), xdotool and zenity, and SDL's own video driver";
     }
     // The box shows within three seconds on a quiet machine.
     constexpr auto kBoxDeadline = std::chrono::seconds(120);
     const std::string home = (folder_ / "home").string();
     bool answered = false;
+    bool endedFirst = false;
     std::string seen;
     std::string errors;
     const int code = RunLauncherProgram(
@@ -176,13 +197,19 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
                                        "xdotool windowfocus --sync $w key Return") == 0;
             }
             if (!answered) {
+                endedFirst = Ended(launcher);
                 seen = testsupport::WhatTheDisplayShows("load-error-box-" +
                                                         fs::path(OZMAR_LAUNCHER_PROGRAM).filename().string());
             }
         });
     ASSERT_EQ(errors.find("could not be shown"), std::string::npos) << "the launcher could not show its box:\n"
                                                                     << errors;
-    EXPECT_TRUE(answered) << "no box came up within " << kBoxDeadline.count() << " s; " << seen
+    ASSERT_EQ(errors.find("could not be opened"), std::string::npos)
+        << "the launcher could not open the display:\n"
+        << errors;
+    EXPECT_TRUE(answered) << (endedFirst ? std::string("the launcher ended without a box; ")
+                                         : "no box came up within " + std::to_string(kBoxDeadline.count()) + " s; ")
+                          << seen
                           << "the launcher's standard error:\n"
                           << errors;
     EXPECT_EQ(code, 1) << errors;

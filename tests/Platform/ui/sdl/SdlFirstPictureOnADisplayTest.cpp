@@ -3,7 +3,7 @@
 // and the X server shows that picture from the moment it maps the window
 // (read back as the map is seen, tests/support/XScreen.h); a window that is
 // never drawn is still shown after some pumps.  ctest runs these under
-// xvfb-run (SdlFirstPictureOnADisplay) and sets OZMAR_DISPLAY_MAP_TESTS;
+// support/on-a-display (SdlFirstPictureOnADisplay) and sets OZMAR_DISPLAY_MAP_TESTS;
 // elsewhere they skip.
 #include <gtest/gtest.h>
 

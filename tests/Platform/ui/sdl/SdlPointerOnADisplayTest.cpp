@@ -1,6 +1,6 @@
 // The SDL backend's pointer on an X display, moved and pressed through
 // xdotool (XTest) as a person's mouse would: ctest runs these tests under
-// xvfb-run and sets OZMAR_DISPLAY_POINTER_TESTS, since they take the
+// support/on-a-display and sets OZMAR_DISPLAY_POINTER_TESTS, since they take the
 // display's pointer.  Elsewhere they skip.
 #include <gtest/gtest.h>
 
