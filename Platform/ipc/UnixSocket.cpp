@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -60,29 +63,69 @@ ucred PeerCredentials(int fd, bool& ok) {
 
 std::size_t MaxSocketPathLength() { return sizeof(sockaddr_un{}.sun_path) - 1; }
 
+namespace {
+
+// A name in the path's folder for the socket until it listens.
+std::string StagingPath(const std::string& path) {
+    static std::atomic<unsigned> next{0};
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return folder + "/.listening-" + std::to_string(getpid()) + "-" + std::to_string(next++);
+}
+
+// A socket bound at the address, mode 0600, listening and non-blocking.
+int BoundListener(const sockaddr_un& address, const char* file, int backlog) {
+    const int fd = NewSocket();
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        CloseKeepingErrno(fd);
+        return -1;
+    }
+    // The socket file gets the umask's mode; the folder around it is
+    // private, so nobody else reaches it before the change.
+    if (chmod(file, 0600) != 0 || listen(fd, backlog) != 0 || !SetSocketNonBlocking(fd, true)) {
+        const int saved = errno;
+        unlink(file);
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 int ListenUnixSocket(const std::string& path, int backlog) {
     sockaddr_un address;
     if (!FillAddress(path, address)) return -1;
+    // The socket listens under a name of its own and only then takes its
+    // path: a client that finds the path connects at once (bound at the
+    // path, it would be refused until the listen, and a second listener
+    // would take the file for a stale one).  A folder whose names leave no
+    // room for the other name binds at the path itself.
+    const std::string staging = StagingPath(path);
+    sockaddr_un stagingAddress;
+    const bool staged = FillAddress(staging, stagingAddress);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = NewSocket();
-        if (fd < 0) return -1;
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            // The socket file gets the umask's mode; the folder around it is
-            // private, so nobody else reaches it before the change.
-            if (chmod(path.c_str(), 0600) != 0 || listen(fd, backlog) != 0 || !SetSocketNonBlocking(fd, true)) {
-                const int saved = errno;
-                unlink(path.c_str());
-                close(fd);
-                errno = saved;
-                return -1;
-            }
-            return fd;
+        if (!staged) {
+            const int fd = BoundListener(address, path.c_str(), backlog);
+            if (fd >= 0 || errno != EADDRINUSE) return fd;
+        } else {
+            // The name is this process's: a file under it is left by a
+            // process that had the same number and is gone.
+            unlink(staging.c_str());
+            const int fd = BoundListener(stagingAddress, staging.c_str(), backlog);
+            if (fd < 0) return -1;
+            if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return fd;
+            const int saved = errno;
+            unlink(staging.c_str());
+            close(fd);
+            errno = saved == EEXIST ? EADDRINUSE : saved;
+            if (saved != EEXIST) return -1;
         }
-        CloseKeepingErrno(fd);
-        if (errno != EADDRINUSE || attempt > 0) return -1;
         // A socket file of a listener that is gone is replaced; any other
         // file, or a live listener, stays.
-        if (!IsSocketFile(path) || SomeoneListens(path)) {
+        if (attempt > 0 || !IsSocketFile(path) || SomeoneListens(path)) {
             errno = EADDRINUSE;
             return -1;
         }

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +60,51 @@ TEST(UnixSocket, ListenerIsPrivateAndReplacesOnlyStaleSockets) {
     errno = 0;
     EXPECT_EQ(platform::ListenUnixSocket(tooLong, 4), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+// The path appears only once the socket listens: a client that connects as
+// soon as it sees the file is never refused, and no other name is left in
+// the folder.  `removals` is odd while a listener is being taken away; a
+// refusal counts only when no removal began or ended around the attempt.
+TEST(UnixSocket, APathFoundIsAListenerReady) {
+    TempFolder folder;
+    const std::string path = folder / "server";
+    constexpr int kListeners = 300;
+    std::atomic<unsigned> removals{0};
+    std::atomic<int> attempts{0};
+    std::atomic<int> refused{0};
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        while (!done) {
+            const unsigned before = removals;
+            if (before % 2 != 0 || !std::filesystem::exists(path)) continue;
+            const int fd = platform::ConnectUnixSocket(path);
+            const int error = errno;
+            if (removals != before) continue;
+            ++attempts;
+            if (fd >= 0) {
+                platform::CloseSocket(fd);
+            } else if (error == ECONNREFUSED) {
+                ++refused;
+            }
+        }
+    });
+    for (int i = 0; i < kListeners; ++i) {
+        const int listener = platform::ListenUnixSocket(path, 4);
+        if (listener < 0) {
+            ADD_FAILURE() << "listen: " << std::strerror(errno);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++removals;
+        EXPECT_TRUE(platform::RemoveSocketFile(path));
+        platform::CloseSocket(listener);
+        ++removals;
+    }
+    done = true;
+    client.join();
+    EXPECT_EQ(refused.load(), 0) << "of " << attempts.load() << " connections";
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "a name was left in the folder";
 }
 
 TEST(UnixSocket, TransfersWaitsAndPeerCredentials) {
