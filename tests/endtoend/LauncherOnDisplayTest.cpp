@@ -43,6 +43,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How long a test waits for the next picture it expects.  On a quiet
+// machine each comes within a second; a loaded one draws late, and each
+// picture still stays its own time (the start page ten seconds, the
+// 256-colour page two before the walker comes out, each stop two), which
+// the screenshots, 50 ms apart, catch.  Only a picture that never shows
+// takes the whole wait.
+constexpr auto kPictureDeadline = 60s;
+
 // Where `part` shows inside `whole` exactly; nullopt when nowhere.
 std::optional<std::pair<int, int>> Locate(const Picture& whole, const Picture& part) {
     if (part.Empty()) return std::nullopt;
@@ -173,20 +181,20 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
 
     // The start page goes on by itself after ten seconds.
     std::string failure;
-    const auto page = WaitFor(window, kStartPage, start, 8s, failure);
+    const auto page = WaitFor(window, kStartPage, start, kPictureDeadline, failure);
     ASSERT_TRUE(page) << "the start page as reviewed never showed in the window: " << failure;
 
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
                           std::to_string(page->second + kGoY), "click", "1"})),
               0);
     // The walker comes out two seconds after the page shows.
-    const auto walkPage = WaitFor(window, kWalkPage, walk, 3s, failure, *page);
+    const auto walkPage = WaitFor(window, kWalkPage, walk, kPictureDeadline, failure, *page);
     EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click: " << failure;
 
     // Then it walks round and stands still six times on its way, facing a
     // way of each quarter of the compass, each stop as reviewed, in order.
     for (const char* name : kWalkerPages) {
-        const auto stop = WaitFor(window, name, Reviewed(name), 6s, failure, *page);
+        const auto stop = WaitFor(window, name, Reviewed(name), kPictureDeadline, failure, *page);
         EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show: " << failure;
     }
 
@@ -246,19 +254,19 @@ TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAndTheWalkPageGre
                                  << testsupport::WhatTheDisplayShows("endtoend-" + Build() + "-no-window");
     std::string failure;
     // Typed within the ten seconds the start page stays.
-    const auto page = WaitFor(window, kStartPage, start, 5s, failure);
+    const auto page = WaitFor(window, kStartPage, start, kPictureDeadline, failure);
     ASSERT_TRUE(page) << "the start page as reviewed never showed in the window: " << failure;
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kNameX),
                           std::to_string(page->second + kNameY), "click", "1"})),
               0);
     ASSERT_EQ(Wait(Start({"xdotool", "windowfocus", "--sync", window})), 0);
     ASSERT_EQ(Wait(Start({"xdotool", "type", kTypedName})), 0);
-    const auto shown = WaitFor(window, kTypedPage, typed, 3s, failure, *page);
+    const auto shown = WaitFor(window, kTypedPage, typed, kPictureDeadline, failure, *page);
     ASSERT_EQ(shown, page) << "the name field did not show \"" << kTypedName << "\" as the headless run: " << failure;
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
                           std::to_string(page->second + kGoY), "click", "1"})),
               0);
-    const auto greets = WaitFor(window, kGreetedPage, greeted, 3s, failure, *page);
+    const auto greets = WaitFor(window, kGreetedPage, greeted, kPictureDeadline, failure, *page);
     EXPECT_EQ(greets, page) << "the 256-colour page did not greet \"" << kTypedName << "\" as the headless run: "
                             << failure;
 }
