@@ -89,7 +89,8 @@ void KeepToDriversThatShowWindows() {
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // Over an empty SDL_VIDEODRIVER too, which a plain hint would not replace.
+    if (!drivers.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
 }
 
 bool StartVideo() {
