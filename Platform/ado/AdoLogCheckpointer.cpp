@@ -7,6 +7,17 @@
 
 namespace platform::ado {
 
+namespace {
+
+// Whether a log of `frames` frames has grown by the bound since it held
+// `at` (or has restarted since).
+bool GrownByTheBound(int frames, int at) {
+    const int since = frames - at;
+    return since <= 0 || since >= LogCheckpointer::kLogFrames;
+}
+
+}  // namespace
+
 LogCheckpointer::LogCheckpointer(sqlite3* db, std::string name) : m_db(db), m_name(std::move(name)) {
     // Replaces the connection's automatic checkpoints (a hook of their own).
     sqlite3_wal_hook(m_db, AfterCommit, this);
@@ -31,7 +42,11 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
     auto* checkpointer = static_cast<LogCheckpointer*>(self);
     const bool finish = checkpointer->m_finishCopy.load(std::memory_order_relaxed) &&
                         checkpointer->m_finishCopy.exchange(false, std::memory_order_relaxed);
-    if (frames < kLogFrames) return SQLITE_OK;
+    if (frames < kLogFrames) {
+        if (!checkpointer->m_restarted.load(std::memory_order_relaxed))
+            checkpointer->m_restarted.store(true, std::memory_order_relaxed);
+        return SQLITE_OK;
+    }
     if (finish) {
         // The frames committed while the thread copied: with them in the
         // file the whole log is, and the next write starts it again.  (A
@@ -41,7 +56,11 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
     }
     bool failed = false;
     {
-        std::lock_guard lock(checkpointer->m_mutex);
+        std::unique_lock lock(checkpointer->m_mutex);
+        if (checkpointer->m_restarted.exchange(false, std::memory_order_relaxed)) {
+            checkpointer->m_requestedAt = 0;
+            checkpointer->m_caughtUpAt = 0;
+        }
         if (!checkpointer->m_failed && !checkpointer->m_thread.joinable()) {
             // The thread starts with the first checkpoint that is due: a
             // connection whose log never fills has none.
@@ -59,8 +78,20 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
             // checkpoint (and its two syncs) after nearly every write.  The
             // next one is asked for when the log has grown by the bound
             // again, or has restarted and reached it.
-            const int since = frames - checkpointer->m_requestedAt;
-            if (since > 0 && since < kLogFrames) return SQLITE_OK;
+            if (!GrownByTheBound(frames, checkpointer->m_requestedAt)) {
+                // The thread lags the writes: this commit copies the log,
+                // once it is free to, and at most once per bound's growth
+                // (a reader's snapshot may keep any copy from restarting it).
+                if (frames < kCatchUpFrames || !GrownByTheBound(frames, checkpointer->m_caughtUpAt))
+                    return SQLITE_OK;
+                checkpointer->m_copied.wait(lock, [checkpointer] { return !checkpointer->m_copying; });
+                checkpointer->m_wanted = false;
+                checkpointer->m_caughtUpAt = frames;
+                checkpointer->m_finishCopy.store(false, std::memory_order_relaxed);
+                // Under the mutex: the thread starts no checkpoint meanwhile.
+                sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                return SQLITE_OK;
+            }
             checkpointer->m_requestedAt = frames;
             checkpointer->m_wanted = true;
         }
@@ -81,6 +112,7 @@ void LogCheckpointer::Run() {
         m_wake.wait(lock, [this] { return m_stop || m_wanted; });
         if (m_stop) break;
         m_wanted = false;
+        m_copying = true;
         lock.unlock();
         bool ready = own != nullptr;
         if (!ready) {
@@ -103,6 +135,8 @@ void LogCheckpointer::Run() {
                                SQLITE_OK &&
                            copied == log;
         lock.lock();
+        m_copying = false;
+        m_copied.notify_all();
         if (ready) {
             ++m_checkpoints;
             m_finishCopy.store(whole, std::memory_order_relaxed);

@@ -21,6 +21,13 @@
 // rest in its own call: the frames committed meanwhile, a small part of the
 // log, with the same two syncs; the next write then restarts the log.
 //
+// A thread that gets the processor seldom (a busy machine) falls behind the
+// writes, and the log would grow again for as long as it lags.  So a commit
+// that finds the log at kCatchUpFrames or more waits for the thread's
+// checkpoint under way and then copies the log in its own call, as SQLite's
+// own commit would: the log never grows much past that bound, however the
+// thread is scheduled (unless a reader's snapshot holds the copy back).
+//
 // The thread starts with the first checkpoint that is due.  Should it not
 // start, or its connection fail to open, the checkpoints run in the
 // committing call again, as SQLite's own do.
@@ -38,6 +45,8 @@ class LogCheckpointer {
 public:
     // The log size, in frames, from which a checkpoint runs: SQLite's own.
     static constexpr int kLogFrames = 1000;
+    // The log size, in frames, from which a commit copies the log itself.
+    static constexpr int kCatchUpFrames = 5 * kLogFrames;
 
     // Takes over the checkpoints of `db`, a connection in write-ahead-log
     // mode on the file `name` (a name SQLite opens as it is, no URI).
@@ -61,11 +70,17 @@ private:
     std::condition_variable m_wake;
     bool m_wanted = false;   // a checkpoint is due
     int m_requestedAt = 0;   // the log's frames when one was last asked for
+    int m_caughtUpAt = 0;    // the log's frames when a commit last copied it
+    bool m_copying = false;  // the thread's checkpoint is under way
+    std::condition_variable m_copied;
     bool m_stop = false;
     bool m_failed = false;   // the thread cannot checkpoint: the commits do
     // The next commit copies what the thread's checkpoint left (read by
     // every commit, hence without the mutex).
     std::atomic<bool> m_finishCopy{false};
+    // A commit found the log below the bound: it restarted, and the next
+    // fill is counted from nothing.
+    std::atomic<bool> m_restarted{false};
     int m_checkpoints = 0;
     std::thread m_thread;
 };

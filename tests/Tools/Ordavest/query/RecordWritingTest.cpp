@@ -416,7 +416,8 @@ TEST_F(RecordWritingTest, HasValidBufferAndNestedLocks) {
 TEST_F(RecordWritingTest, ALongSeriesOfWritesKeepsTheLogBounded) {
     // Each write commits on its own while the log's checkpoints run on a
     // thread beside it; the log must start again rather than grow with every
-    // write (4,000 records fill about 14,000 frames of it).
+    // write (4,000 records fill about 14,000 frames of it), however seldom
+    // the thread runs: past the catch-up bound a commit copies the log.
     IADOQuery* query = Query();
     for (int i = 0; i < 4000; ++i) {
         LONG id = 0;
@@ -429,7 +430,8 @@ TEST_F(RecordWritingTest, ALongSeriesOfWritesKeepsTheLogBounded) {
     query->Release();
     // The file keeps its largest size while the database is open.
     constexpr std::uintmax_t kFrameBytes = 4096 + 24;
-    EXPECT_LE(std::filesystem::file_size(path_ + "-wal"), 5 * ado::LogCheckpointer::kLogFrames * kFrameBytes);
+    constexpr std::uintmax_t kMostFrames = ado::LogCheckpointer::kCatchUpFrames + 100;
+    EXPECT_LE(std::filesystem::file_size(path_ + "-wal"), 32 + kMostFrames * kFrameBytes);
     EXPECT_EQ(Rows().size(), 4000u);
 }
 
