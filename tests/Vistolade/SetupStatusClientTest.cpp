@@ -70,7 +70,7 @@ TEST_F(SetupStatusClientTest, AttentionSendsAPlainEventAndPauses) {
     const auto start = Clock::now();
     client.Attention();
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(peer.WaitForEvents(1)) << "the peer recorded no event within a minute";
     const auto events = peer.Received();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::vector<std::string>{"57514", "0", "0"}));

@@ -49,6 +49,9 @@ TEST(VistoladeProgram, WithoutADatabaseItSaysWhyAndEndsWithOne) {
         const auto [code, output] = RunProgram(folder.path(), "-x", true);
         EXPECT_EQ(code, 1);
         EXPECT_EQ(output, said);
+        // The last event needs no answer: the peer may record it after the
+        // program has ended.
+        EXPECT_TRUE(peer.WaitForEvents(3)) << "the peer recorded fewer than 3 events within a minute";
         std::vector<std::string> messages;
         for (const auto& event : peer.Received()) messages.push_back(event[0]);
         EXPECT_EQ(messages, (std::vector<std::string>{"57514", "57515", "57518"}));
