@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -131,6 +132,10 @@ TEST_F(RepairKillTest, EveryRunEndsTheServerAndASecondRepairIsRefused) {
     HRESULT second = S_OK;
     std::string secondText;
     {
+        // The run stops after table 1's first quantum, serving its clients'
+        // calls as between quanta, until the test releases it.
+        const std::string release = environment_.folder() / "release";
+        testsupport::ScopedEnv hold("OZMAR_REPAIR_HOLD", (KillAt(RepairStep::PointWritten, 1) + ":" + release).c_str());
         RepairClient first;
         ASSERT_EQ(first.created, S_OK);
         const int32_t pid = ordavesttest::ServerPidOf(first.engine);
@@ -142,17 +147,19 @@ TEST_F(RepairKillTest, EveryRunEndsTheServerAndASecondRepairIsRefused) {
         ASSERT_EQ(ordavesttest::ServerPidOf(engine), pid);
         HRESULT firstResult = E_FAIL;
         std::thread run([&] { firstResult = first.engine->RepairDatabase(Text(path_)); });
-        // Table 1's first quantum is in: the run drains between quanta.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!std::filesystem::exists(release + ".held") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         int table = 0, record = 0;
-        while ((table != 1 || record < 128) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            ReadRepairStatus(path_.c_str(), &table, &record, nullptr, nullptr);
-        }
+        ReadRepairStatus(path_.c_str(), &table, &record, nullptr, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(release + ".held")) << "the run did not reach its first quantum's point";
+        EXPECT_EQ(table, 1);
+        EXPECT_GE(record, 128);
         second = engine->RepairDatabase(Text(path_));
         BSTR text = nullptr;
         if (engine->GetErrorText(&text) == S_OK) secondText = platform::com::Cp1252FromBstr(text);
         SysFreeString(text);
+        std::ofstream(release) << "go on";
         run.join();
         engine->Release();
         EXPECT_EQ(firstResult, S_OK);

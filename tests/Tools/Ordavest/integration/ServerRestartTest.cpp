@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -36,7 +36,6 @@ TEST_F(ServerRestartTest, EveryActivationRightAfterAKillStartsANewServer) {
     for (int round = 0; round < 50; ++round) {
         ordavest::client::ForgetCurrentConnection();
         IADOEngine* engine = nullptr;
-        const auto before = std::chrono::steady_clock::now();
         ASSERT_EQ(NewEngine(engine), S_OK) << "round " << round;
         const int32_t pid = ordavesttest::ServerPidOf(engine);
         ASSERT_GT(pid, 0) << "round " << round;
@@ -45,7 +44,14 @@ TEST_F(ServerRestartTest, EveryActivationRightAfterAKillStartsANewServer) {
         // No wait for the kill to take effect: the next round starts at once.
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         engine->Release();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << "round " << round;
+    }
+    // No new server waited out a killed one's run-once mutex until it asked
+    // the person whether to go on waiting (which its log says).
+    const std::filesystem::path logs = std::filesystem::path(environment_.folder().path()) / "state" / "ozmar" / "logs";
+    ASSERT_TRUE(std::filesystem::is_directory(logs)) << logs;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        const std::string log = testsupport::ReadFile(entry.path().string());
+        EXPECT_EQ(log.find("asking whether to wait"), std::string::npos) << entry.path() << ":\n" << log;
     }
 }
 
