@@ -62,34 +62,80 @@ bool DiffersAwayFrom(const Picture& a, const Picture& b, POINT pointer) {
     return false;
 }
 
+// The message waits of the thread that runs the project, counted by an
+// observer in front of the test library's own (which keeps the waits short):
+// a page waits for messages only in a turn after two that drew nothing.
+std::atomic<std::thread::id> g_pageThread{};
+std::atomic<int> g_pageWaits{0};
+platform::MessageWaitObserver g_libraryObserver = nullptr;
+
+DWORD CountPageWaits(DWORD milliseconds) {
+    if (std::this_thread::get_id() == g_pageThread.load()) g_pageWaits.fetch_add(1);
+    return g_libraryObserver != nullptr ? g_libraryObserver(milliseconds) : milliseconds;
+}
+
+// The clock a walk holds (installed in place of the test time's while the
+// driver moves it), counting the page thread's readings.
+std::atomic<DWORD> g_walkTime{0};
+std::atomic<long> g_pageReadings{0};
+
+bool WalkClock(DWORD* milliseconds) {
+    *milliseconds = g_walkTime.load();
+    if (std::this_thread::get_id() == g_pageThread.load()) g_pageReadings.fetch_add(1);
+    return true;
+}
+
+// Counts the calling thread's message waits while the object lives.
+class PageWaitsCounted {
+public:
+    PageWaitsCounted() {
+        g_pageThread = std::this_thread::get_id();
+        g_libraryObserver = platform::InstallMessageWaitObserver(&CountPageWaits);
+    }
+    ~PageWaitsCounted() {
+        platform::InstallMessageWaitObserver(g_libraryObserver);
+        g_pageThread = std::thread::id();
+    }
+    PageWaitsCounted(const PageWaitsCounted&) = delete;
+    PageWaitsCounted& operator=(const PageWaitsCounted&) = delete;
+};
+
 // Drives a run from a thread of its own while the page thread runs the
 // project: it waits for what the window shows to settle, clicks, and at the
-// end moves the held clock on until the run has ended.
+// end moves the held clock on until the run has ended.  It keeps pace with
+// the page thread, never with real time: however seldom that thread runs,
+// it sees every moment the driver sets.
 class RunDriver {
 public:
     explicit RunDriver(HWND window) : window_(window) {}
 
     // What the window shows once it has presented a frame after `before`
-    // presents and two looks 100 ms apart agree, differing from `unlike`
-    // outside the 32-pixel square round `pointer` (where a click leaves the
-    // page's own pointer drawn while the next page loads); empty after 60 s.
+    // presents and the page has gone idle on it (two message waits and no
+    // present since), differing from `unlike` outside the 32-pixel square
+    // round `pointer` (where a click leaves the page's own pointer drawn
+    // while the next page loads); empty after 60 s.
     Picture Settled(int before, const Picture& unlike, POINT pointer = {-100, -100}) {
         const auto deadline = Clock::now() + 60s;
-        Picture last;
         while (Clock::now() < deadline && !ended_) {
-            std::this_thread::sleep_for(100ms);
-            if (platform::WindowPresentCount(window_) <= before) continue;
+            const int presents = platform::WindowPresentCount(window_);
+            const int waits = g_pageWaits.load();
+            if (presents <= before || !Waited(waits + 2, deadline)) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            if (platform::WindowPresentCount(window_) != presents) continue;
             Picture now = Pixels(window_);
-            if (!now.Empty() && now.bgr == last.bgr && DiffersAwayFrom(now, unlike, pointer)) return now;
-            last = std::move(now);
+            if (!now.Empty() && DiffersAwayFrom(now, unlike, pointer)) return now;
+            std::this_thread::sleep_for(10ms);
         }
         return {};
     }
 
-    // Moves the held clock from `from` to `until` in steps of 10 ms, about
-    // twice as fast as real time, and counts how many of `stops` the window
-    // showed, in order.  Answers what it showed for at least 600 ms of that
-    // time, in order (the moments the walker stands still), for review.
+    // Moves the held clock from `from` to `until` in steps of 10 ms, each
+    // once the page thread has taken a turn at the step before, and counts
+    // how many of `stops` the window showed, in order.  Answers what it
+    // showed for at least 600 ms of that time, in order (the moments the
+    // walker stands still), for review.
     std::vector<Picture> Walk(DWORD from, DWORD until, const std::vector<Picture>& stops, size_t& seen) {
         constexpr DWORD kStep = 10;
         constexpr DWORD kStill = 600;
@@ -98,9 +144,23 @@ public:
         DWORD since = from;
         int presents = -1;
         seen = 0;
+        g_walkTime = from;
+        platform::InstallMillisecondClock(&WalkClock);
         for (DWORD now = from; now <= until && !ended_; now += kStep) {
-            platform::SetTestTime(now);
-            std::this_thread::sleep_for(5ms);
+            const long readingsBefore = g_pageReadings.load();
+            g_walkTime = now;
+            // Each turn of the page reads the time once, as it begins (a
+            // reading elsewhere is rare): after three readings since the
+            // clock moved, a turn that began at this time has ended.
+            constexpr long kTurnReadings = 3;
+            const auto deadline = Clock::now() + 60s;
+            while (!ended_ && g_pageReadings.load() - readingsBefore < kTurnReadings) {
+                if (Clock::now() >= deadline) {
+                    ADD_FAILURE() << "the page thread took no turn within 60 s at " << now;
+                    break;
+                }
+                std::this_thread::sleep_for(1ms);
+            }
             const int count = platform::WindowPresentCount(window_);
             if (count == presents) continue;
             presents = count;
@@ -112,6 +172,7 @@ public:
             since = now;
         }
         if (until - since >= kStill && !shown.Empty()) stills.push_back(std::move(shown));
+        platform::SetTestTime(g_walkTime.load());  // the test time's own clock again
         return stills;
     }
 
@@ -158,6 +219,16 @@ public:
     void Ended() { ended_ = true; }
 
 private:
+    // Whether the page thread has waited for messages `waits` times in all
+    // before `deadline` (false once the run has ended).
+    bool Waited(int waits, Clock::time_point deadline) const {
+        while (g_pageWaits.load() < waits) {
+            if (ended_ || Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
     HWND window_;
     std::atomic<bool> ended_{false};
 };
@@ -198,6 +269,7 @@ int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
     // The page thread looks for messages at least every 2 ms of real time,
     // so that it keeps up with a clock the driver moves.
     platform::ScopedMessageWaitLimit looking(2);
+    PageWaitsCounted counted;
     platform::ScopedWindowBackend headless("headless");
     EXPECT_TRUE(headless.Selected());
     auto* window = static_cast<AniWindow*>(::operator new(sizeof(AniWindow)));

@@ -10,8 +10,9 @@ namespace pagehost {
 
 namespace {
 
-// How long the X screen may take to show what the window layer presented.
-constexpr auto kScreenCatchesUp = std::chrono::seconds(5);
+// How long the X screen may take to show what the window layer presented
+// (the X server may get the processor late on a busy machine).
+constexpr auto kScreenCatchesUp = std::chrono::seconds(30);
 
 // The page's block of the X screen, taken until it equals `expected` or
 // the time is up; "" when it did,

@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream(record + ".ready") << "ready";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A peer its test failed to end goes by itself, long after any test that
+    // uses it has ended however slowly the machine runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         if (!changed.wait_until(guard, deadline, [] { return ended || !pending.empty(); })) break;

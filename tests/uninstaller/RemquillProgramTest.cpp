@@ -83,9 +83,11 @@ TEST(TarrowinProgram, WaitsForTheProcess) {
     EXPECT_EQ(RunCommand(tarrowin).status, 2);
     EXPECT_EQ(RunCommand(tarrowin + " 12x").status, 2);
     EXPECT_EQ(RunCommand(tarrowin + " 1073741823").status, 0);
+    // Timed from before the start: the process may sleep part of its time
+    // before this thread runs again.
+    const auto start = std::chrono::steady_clock::now();
     int32_t pid = 0;
     ASSERT_TRUE(platform::SpawnDetached("/bin/sleep", {"0.3"}, pid));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunCommand(tarrowin + " " + std::to_string(pid)).status, 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }

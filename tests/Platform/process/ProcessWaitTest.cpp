@@ -20,9 +20,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 TEST(ProcessWait, ReturnsWhenTheProcessEndsAndAtOnceWithoutOne) {
+    // Timed from before the start: the process may sleep part of its time
+    // before this thread runs again.
+    const auto start = Clock::now();
     int32_t pid = 0;
     ASSERT_TRUE(platform::SpawnDetached("/bin/sleep", {"0.3"}, pid));
-    const auto start = Clock::now();
     EXPECT_TRUE(platform::WaitForProcessEnd(pid));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
     // No such process (ids above pid_max are never handed out), and none

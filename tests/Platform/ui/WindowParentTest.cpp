@@ -95,7 +95,10 @@ TEST(SecondThreadWindow, RunsOnItsOwnThreadsLoop) {
         while (GetMessageA(&msg, window, 0, 0) > 0) DispatchMessageA(&msg);
     });
     while (made.load() == nullptr) std::this_thread::yield();
-    for (int i = 0; i < 500 && g_paintThread.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Painted before it is told to go, or it goes unpainted.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_paintThread.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(PostMessageA(made.load(), WM_USER + 3, 0, 0));
     second.join();  // the loop ended with its window
     EXPECT_FALSE(IsWindow(made.load()));

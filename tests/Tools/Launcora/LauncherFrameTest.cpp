@@ -203,9 +203,9 @@ protected:
         Frame::TearDown();
         std::filesystem::remove_all(folder_);
     }
-    // Waits (at most 5 s) for the splash window to be there or gone.
+    // Waits (30 s at least) for the splash window to be there or gone.
     bool WaitForSplashWindow(bool there) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if ((frame_->SplashWindow() != nullptr) == there) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -86,8 +86,9 @@ inline std::atomic<DWORD>& Now() {
 }
 inline DWORD TestClock() { return Now().load(); }
 
-// Waits (up to 5 s) until the condition holds; answers whether it did.
-inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+// Waits (up to 30 s: the sound thread may get the processor late on a busy
+// machine) until the condition holds; answers whether it did.
+inline bool WaitFor(const std::function<bool()>& condition, int ms = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

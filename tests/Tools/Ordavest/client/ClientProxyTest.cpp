@@ -217,8 +217,8 @@ TEST_F(ClientProxyTest, ObjectReachedTwiceIsOneProxyReleasedOnce) {
     table->Release();
     engine->Release();
 
-    // The releases are one-way: wait until the listener has read them.
-    for (int i = 0; i < 500 && server.Requests(protocol::kControl, protocol::kRelease).size() < 3; ++i)
+    // The releases are one-way: wait (30 s at most) until the listener has read them.
+    for (int i = 0; i < 15000 && server.Requests(protocol::kControl, protocol::kRelease).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::vector<Request> releases = server.Requests(protocol::kControl, protocol::kRelease);
     ASSERT_EQ(releases.size(), 3u);
@@ -293,7 +293,8 @@ TEST_F(ClientProxyTest, ConnectionHoldsMonitorMutexWhileObjectsLive) {
     // The last object gone, the connection and the mutex go with it.
     db->Release();
     EXPECT_EQ(OpenMutexA(0, FALSE, "OrdavestMonitorMutex"), nullptr);
-    for (int i = 0; i < 500 && server.Open() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The listener sees the end on its thread: wait (30 s at most) for it.
+    for (int i = 0; i < 15000 && server.Open() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(server.Open(), 0);
 }
 

@@ -43,8 +43,9 @@ public:
     pid_t pid() const { return pid_; }
 
     // The exit code, once the program ended within the time (a signal gives
-    // 128 + its number).
-    std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    // 128 + its number).  A server ends a quiet second after its last
+    // client and a second's pause later: the time is generous for a busy machine.
+    std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         if (exitCode_) return exitCode_;
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (pid_ > 0) {

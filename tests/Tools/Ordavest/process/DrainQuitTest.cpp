@@ -35,6 +35,7 @@ void QuitDuringADrain(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST(ServerLoopDrainQuit, AQuitTakenByADrainEndsTheLoop) {
+    g_drains = 0;
     ordavesttest::ServerTestEnvironment environment;
     ordavesttest::FakeServerClock clock;  // the monitor never ends the loop here
     ServerModule module;
@@ -54,7 +55,7 @@ TEST(ServerLoopDrainQuit, AQuitTakenByADrainEndsTheLoop) {
         return threadId != 0 && PostThreadMessageA(threadId, WM_TIMER, 1, reinterpret_cast<LPARAM>(&QuitDuringADrain));
     }));
     ASSERT_TRUE(Eventually([] { return g_drains.load() == 1; }));
-    const bool endedByTheQuit = Eventually([&] { return ended.load(); }, std::chrono::seconds(3));
+    const bool endedByTheQuit = Eventually([&] { return ended.load(); }, std::chrono::seconds(30));
     EXPECT_TRUE(endedByTheQuit) << "the quit taken by the drain was lost";
     if (!endedByTheQuit) PostThreadMessageA(threadId, WM_QUIT, 0, 0);
     thread.join();

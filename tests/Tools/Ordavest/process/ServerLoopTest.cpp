@@ -156,6 +156,8 @@ TEST_F(ServerLoopTest, ConnectionsOfAnotherAccountAreRefused) {
     EXPECT_NE(own->Create(wire::kEngine), 0u);
 }
 
+// The loop is turned by the test, so that it looks at the fake clock at each
+// time the test moves it to, however slowly the machine runs.
 TEST(ServerLoopLifetime, AConnectedClientHoldsTheServerAtTheThirtySecondCheck) {
     ordavesttest::ServerTestEnvironment environment;
     ordavesttest::FakeServerClock clock;
@@ -166,27 +168,36 @@ TEST(ServerLoopLifetime, AConnectedClientHoldsTheServerAtTheThirtySecondCheck) {
     ASSERT_TRUE(loop.Listen(wire::SocketPath()));
     module.CreateShutdownEvent();
     loop.Monitor().Start(clock.Now());
-    std::atomic<bool> ended{false};
-    std::thread thread([&] {
-        loop.Run();
-        ended = true;
-    });
+    bool ended = false;
+    // Turns the loop until the condition holds (a turn waits 100 ms at most).
+    const auto turnUntil = [&](auto condition) {
+        for (int turn = 0; turn < 600 && !condition(); ++turn) ended = ended || loop.Turn();
+        return condition();
+    };
     auto client = std::make_unique<WireTestClient>(wire::SocketPath());
-    ASSERT_TRUE(client->Hello());
+    ASSERT_TRUE(client->Send(0, wire::kControl, wire::kHello, {int32_t{wire::kProtocolVersion}}));
+    std::optional<wire::Reply> hello;
+    ASSERT_TRUE(turnUntil([&] {
+        if (!hello) hello = client->Receive(wire::kControl, wire::kHello, std::chrono::milliseconds(20));
+        return hello.has_value();
+    }));
+    EXPECT_EQ(hello->header.hr, S_OK);
     clock.Advance(30000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the loop looks at the clock meanwhile
+    ended = ended || loop.Turn();
     clock.Advance(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ended = ended || loop.Turn();
     EXPECT_FALSE(ended);
     EXPECT_FALSE(loop.Monitor().ForcedShutdown());
 
     client.reset();
-    ASSERT_TRUE(Eventually([&loop] { return loop.ConnectionCount() == 0; }));
+    ASSERT_TRUE(turnUntil([&loop] { return loop.ConnectionCount() == 0; }));
+    EXPECT_FALSE(ended);
     clock.Advance(30000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(loop.Turn()) << "the check forces the end after a quiet second";
+    EXPECT_TRUE(loop.Monitor().ForcedShutdown());
     clock.Advance(1000);
-    EXPECT_TRUE(Eventually([&ended] { return ended.load(); }));
-    thread.join();
+    EXPECT_TRUE(loop.Turn());
+    loop.Close();
     module.Unlock();
 }
 

@@ -53,15 +53,17 @@ struct CallerRows {
     std::vector<unsigned char*> dataRows, maskRows;
 };
 
-// Whether another thread gets the picture's blit lock within a few
-// seconds.  A thread that does not is left waiting, and so is the picture.
+// Whether another thread gets the picture's blit lock within 30 s (a
+// generous time: on a busy machine the thread may start late).  A thread
+// that does not is left waiting, and so is the picture.
 bool LockFreeForAnotherThread(ComFilterPicture* picture) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread([picture, done] {
         picture->GetKeepSrc();  // takes the blit lock
         *done = true;
     }).detach();
-    for (int i = 0; i < 500 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!*done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return *done;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/testing/DebugMonitorCapture.h"
+#include "Platform/testing/TestTime.h"
 #include "Sources/CObString.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
@@ -271,7 +272,9 @@ TEST(WidgetButtons, ClickSendsUpToTheMouseTargetThenClickWithThePackedPosition) 
     EXPECT_EQ(page.Calls(), "") << "no page callbacks";
 
     // Press, mouse in and out go to the mouse target; a second press at the
-    // same pixel goes to the double-click target.
+    // same pixel goes to the double-click target (the clock standing still,
+    // within the double-click time however slowly the machine runs).
+    platform::ScopedTestTime clock(100000);
     eventtest::Receiver twice(nullptr, true);
     button.SetDoubleClickCallback(twice.GetID());
     button.SetSender(click.GetID());

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Platform/testing/TestTime.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
@@ -184,6 +185,9 @@ TEST(OnButtonPresses, TwoPressesAtOnePixelAreADoubleClickOnePixelApartTwoDowns) 
         {"one pixel apart", 16, true, "Down Down"},
         {"no double-click callback", 15, false, "Down Down"},
     };
+    // The clock stands still: a slow machine cannot push the second press
+    // past the double-click time.
+    platform::ScopedTestTime clock(100000);
     ButtonTestPage page;
     UniPicture picture(20, 20, 1, 2, 3, 0);
     for (const Case& c : cases) {

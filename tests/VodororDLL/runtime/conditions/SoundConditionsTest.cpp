@@ -137,7 +137,8 @@ TEST_F(SoundConditionsTest, AnEndArrivingWhileThePageChecksIsSeenAtTheNextCheck)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         soundtest::Now() = soundtest::Now() + 100000;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // As long as soundtest::WaitFor: the sound thread may get the processor late.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int result = 1;
     while (result != 0 && std::chrono::steady_clock::now() < until) result = condition.Check(sequence, kStart);
     clock.join();

@@ -223,13 +223,16 @@ TEST_F(PageRun, TheCloseCommandPassesOnlyWhenThePageAnswersTheRequest) {
 TEST_F(PageRun, TheIdleWaitLetsAnotherThreadTakeThePageLock) {
     platform::ScopedMessageWaitLimit waiting{INFINITE};
     TurnPage::SetIdle(true);
-    page_->SetMaxWaitTo(1000);
+    // A long wait, which the job's message ends once it has had the lock:
+    // a job thread that starts late still meets the turn waiting.
+    page_->SetMaxWaitTo(30000);
     std::atomic<bool> announced{false};
     std::thread job([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Page::Lock();
         announced = true;
         Page::Unlock();
+        PostMessageA(host_.GetHWnd(), WM_USER, 0, 0);
     });
     page_->Run();
     EXPECT_TRUE(announced.load()) << "the job thread had the lock while the turn waited";

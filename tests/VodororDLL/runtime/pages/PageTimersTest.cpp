@@ -280,10 +280,12 @@ TEST_F(PageSounds, ThePagesEndStopsItsLoopedSoundsAndLetsTheOthersPlayOn) {
         once = page.SoundId("beep");
     }
     ASSERT_NE(once, 0);
-    for (int i = 0; i < 200; ++i) {
+    // The clock moves on until the sound thread has ended the sound (asking
+    // Playing meanwhile would replace the end function of the page's entry).
+    EXPECT_TRUE(soundtest::WaitFor([] {
         soundtest::Now() = soundtest::Now() + 200;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return soundlib::m_nCurrentlyPlaying.load() == 0;
+    })) << soundlib::m_nCurrentlyPlaying.load() << " still playing";
     EXPECT_FALSE(Playing(once));
 }
 
