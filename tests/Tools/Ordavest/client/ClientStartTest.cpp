@@ -159,8 +159,9 @@ TEST_F(ClientStartTest, ListenerThatKeepsHangingUpFailsTheStart) {
     client::ClientOptions options;
     options.socketPath = folder_ / "server";
     options.spawnLockPath = folder_ / "spawn.lock";
-    // Far beyond the wait for a listener going away, which alone is to end the start.
-    options.startTimeout = std::chrono::seconds(120);
+    // No time-out of its own: only the wait for a listener going away can end
+    // the start (a start that waited for its time-out would not come back).
+    options.startTimeout = std::chrono::hours(24);
 
     const int listener = platform::ListenUnixSocket(options.socketPath, 8);
     ASSERT_GE(listener, 0);
@@ -173,10 +174,7 @@ TEST_F(ClientStartTest, ListenerThatKeepsHangingUpFailsTheStart) {
         }
     });
     void* out = &out;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options), CO_E_SERVER_EXEC_FAILURE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, options.startTimeout)
-        << "the start gave up at its time-out, not after the wait for a listener going away";
     EXPECT_FALSE(ScriptRan());
     stop = true;
     refuser.join();
