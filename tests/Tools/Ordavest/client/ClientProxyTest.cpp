@@ -217,7 +217,7 @@ TEST_F(ClientProxyTest, ObjectReachedTwiceIsOneProxyReleasedOnce) {
     table->Release();
     engine->Release();
 
-    // The releases are one-way: wait (30 s at most) until the listener has read them.
+    // The releases are one-way: wait (15,000 looks 2 ms apart) until the listener has read them.
     for (int i = 0; i < 15000 && server.Requests(protocol::kControl, protocol::kRelease).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::vector<Request> releases = server.Requests(protocol::kControl, protocol::kRelease);
@@ -293,7 +293,7 @@ TEST_F(ClientProxyTest, ConnectionHoldsMonitorMutexWhileObjectsLive) {
     // The last object gone, the connection and the mutex go with it.
     db->Release();
     EXPECT_EQ(OpenMutexA(0, FALSE, "OrdavestMonitorMutex"), nullptr);
-    // The listener sees the end on its thread: wait (30 s at most) for it.
+    // The listener sees the end on its thread: wait (15,000 looks 2 ms apart) for it.
     for (int i = 0; i < 15000 && server.Open() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(server.Open(), 0);
 }
