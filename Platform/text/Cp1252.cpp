@@ -130,6 +130,21 @@ bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& p
     return true;
 }
 
+std::string Utf8CharactersToCp1252(std::string_view text) {
+    // Never longer than the text: written over a copy of it.
+    std::string out(text);
+    size_t to = 0;
+    for (size_t from = 0; from < text.size(); ++to) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(text, from, cp);
+        const int byte = length > 1 ? Cp1252FromCodePoint(cp) : -1;
+        out[to] = byte < 0 ? text[from] : static_cast<char>(byte);
+        from += byte < 0 ? 1 : length;
+    }
+    out.resize(to);
+    return out;
+}
+
 void Cp1252ToUtf16(std::string_view text, unsigned short* out) {
     for (const char c : text) *out++ = static_cast<unsigned short>(Cp1252ToCodePoint(static_cast<unsigned char>(c)));
     *out = 0;

@@ -29,6 +29,16 @@ std::string Utf8ToCp1252(std::string_view text);
 // offset 3 is not UTF-8"); `out` is then left alone.
 bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& problem);
 
+// Text that may be UTF-8 or Windows-1252 (a script file, written by an
+// editor in either) as Windows-1252: every well-formed UTF-8 character of
+// two or three bytes that Windows-1252 has becomes its byte; every other
+// byte stays as it is, taken as Windows-1252 (ASCII, a Windows-1252 letter,
+// a UTF-8 character the code page lacks).  Windows-1252 text comes back
+// unchanged but for byte runs that rarely stand side by side in it: a
+// letter from 0xC2 to 0xEF ('Â' to 'ï') followed by one or two bytes from
+// 0x80 to 0xBF ("Ã©").
+std::string Utf8CharactersToCp1252(std::string_view text);
+
 // Writes the text as UTF-16 into `out`, one unit per byte (every code point
 // lies in the Basic Multilingual Plane), and a terminator after it: `out`
 // must hold text.size() + 1 units.

@@ -84,18 +84,27 @@ std::string SummaryLine(const char* file, const CompileOutcome& outcome) {
 int main(int argc, char** argv) {
     const int usage = platform::CheckProgramArguments(argc, argv, 1, 1, kUsage);
     if (usage >= 0) return usage;
+    // The file as the person named it (UTF-8, for the command's own lines)
+    // and as the compiler takes names (Windows-1252, like the names in the
+    // scripts).
     const char* file = argv[1];
+    std::string name;
+    std::string problem;
+    if (!platform::Utf8ToCp1252Exactly(file, name, problem)) {
+        std::fprintf(stderr, "Compilora: the file name %s cannot be taken: %s\n", file, problem.c_str());
+        return 2;
+    }
 
     StandardErrorMessageBoxes boxes;
     const platform::ScopedMessageBoxBackend shown(&boxes);
     CompileOutcome outcome;
     int result = 0;
-    if (IsBaseObjectFileName(file)) {
-        result = CompileFile(file, false, false, &outcome);
+    if (IsBaseObjectFileName(name.c_str())) {
+        result = CompileFile(name.c_str(), false, false, &outcome);
     } else {
         const platform::ui::ScopedModalDialogHook answer(
             platform::ui::PressButtonsHook({CScreenSelect::IDC_SELALLSCREENS, IDOK}));
-        result = CompileFile(file, true, false, &outcome);
+        result = CompileFile(name.c_str(), true, false, &outcome);
     }
     if (result != 0) {
         // One line after the reports: how many, in how many files, and that

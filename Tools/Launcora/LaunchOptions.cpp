@@ -199,14 +199,17 @@ LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSe
     options.optionText = optionText;
     options.appKey = FirstCommandToken(optionText);
     options.caption = (settings.appName.empty() ? options.appKey : settings.appName).substr(0, 260);
-    options.projectPath = Lower(settings.dataPath + settings.dataFile);
+    options.projectPath = settings.dataPath + settings.dataFile;
     options.cwd = CommandLineParameter("cwd");
     options.product = CommandLineParameter("product");
     options.wantServers = optionText.find("Server=None") == std::string::npos;
     options.maximized = optionText.find("Wnd=Maximized") != std::string::npos;
 
+    // The path stays as given (folders and files differ by letter case);
+    // its extension is found in any case.
     std::string& path = options.projectPath;
-    if (!path.empty() && path.find(".car") == std::string::npos && path.find(".cas") == std::string::npos) {
+    const std::string lower = Lower(path);
+    if (!path.empty() && lower.find(".car") == std::string::npos && lower.find(".cas") == std::string::npos) {
         path += kind.extension;
     }
     if (path.empty() && Upper(optionText).find(kind.upperExtension) != std::string::npos) {
@@ -303,8 +306,9 @@ std::string ParameterProblem(std::string_view optionText) {
 }
 
 void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind) {
-    options.projectPath = Lower(options.projectPath);
-    if (options.projectPath.find(kind.galleryProject) != std::string::npos) options.caption = "Quorvantel";
+    // The gallery project is recognised in any letter case; the path opened
+    // and shown stays as given.
+    if (Lower(options.projectPath).find(kind.galleryProject) != std::string::npos) options.caption = "Quorvantel";
 }
 
 void InitLaunchRegistry(const std::string& appKey) {

@@ -89,8 +89,9 @@ std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& k
 // unknown.
 std::string ParameterProblem(std::string_view optionText);
 
-// The last step on the project path: lower case, and the gallery project's
-// caption "Quorvantel".
+// The last step on the project path: the gallery project's caption
+// "Quorvantel" when the path holds its name in any letter case.  The path
+// itself stays as given.
 void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind);
 
 // `name` as a command-line parameter, else the machine setting of that name

@@ -1,5 +1,6 @@
 #include "VodororDLL/compiler/Parse.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,11 +9,13 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/text/Cp1252.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 
@@ -32,6 +35,7 @@ void Parse::DropInput() {
     if (m_bOwnIn) delete m_pIn;
     m_pIn = nullptr;
     m_bOwnIn = false;
+    m_Pending.clear();
 }
 
 void Parse::ResetLocation(int line, int column) {
@@ -70,6 +74,9 @@ Parse* Parse::SetIStream(std::istream& stream) {
     m_bRestart = true;
     m_pIn = &stream;
     m_bOwnIn = true;
+    // A stream handed in holds the system's own text (a script kept in
+    // memory): Windows-1252 as it stands.
+    m_bOutsideText = false;
     m_FileName = "istream";
     m_bHasFileName = true;
     SkipByteOrderMark();
@@ -94,6 +101,9 @@ Parse* Parse::SetInfileNested(const char* name, const char* marker) {
     DropInput();
     m_pIn = stream;
     m_bOwnIn = owned;
+    // A file (or the standard input) comes from an editor, in UTF-8 or in
+    // Windows-1252.
+    m_bOutsideText = true;
     m_FileName = name != nullptr ? name : "<cin>";
     m_bHasFileName = true;
     if (owned) SkipByteOrderMark();
@@ -200,6 +210,7 @@ std::string Parse::UnreadableText(const std::exception_ptr& failure) const {
 }
 
 int Parse::ReadInputBlock(char* buffer, int max) {
+    if (!m_Pending.empty()) return HandOnPending(buffer, max);
     std::streambuf* source = m_pIn->rdbuf();
     if (source == nullptr) return 0;
     constexpr int eof = std::char_traits<char>::eof();
@@ -211,7 +222,7 @@ int Parse::ReadInputBlock(char* buffer, int max) {
         }
         if (c == '\r' && source->sgetc() == '\n') c = source->sbumpc();
         buffer[0] = static_cast<char>(c);
-        return 1;
+        return m_bOutsideText ? ToSystemText(buffer, 1, max) : 1;
     }
     // A block at a time; a short block means the input ended.
     const auto got = static_cast<int>(source->sgetn(buffer, max));
@@ -230,7 +241,47 @@ int Parse::ReadInputBlock(char* buffer, int max) {
         }
         buffer[count++] = c;
     }
-    return count;
+    return m_bOutsideText ? ToSystemText(buffer, count, max) : count;
+}
+
+namespace {
+
+// How many bytes the UTF-8 character that begins near the end of `text`
+// still lacks, when it may be one that Windows-1252 has (two or three
+// bytes); 0 otherwise.
+size_t MissingOfLastCharacter(std::string_view text) {
+    for (size_t back = 1; back <= 2 && back <= text.size(); ++back) {
+        const auto c = static_cast<unsigned char>(text[text.size() - back]);
+        if (c >= 0x80 && c <= 0xBF) continue;  // a continuation byte
+        const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : (c >= 0xE0 && c <= 0xEF ? 3 : 0);
+        return length > back ? length - back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Parse::ToSystemText(char* buffer, int count, int max) {
+    std::string text(buffer, static_cast<size_t>(count));
+    // A character cut by the end of what was read is completed first, so
+    // that a letter is never taken apart.
+    std::streambuf* source = m_pIn->rdbuf();
+    for (size_t missing = MissingOfLastCharacter(text); missing > 0; --missing) {
+        const int next = source->sgetc();
+        if (next == std::char_traits<char>::eof() || (next & 0xC0) != 0x80) break;
+        text += static_cast<char>(source->sbumpc());
+    }
+    // A letter of a UTF-8 file becomes the system's byte for it: one letter,
+    // one byte, as the scanner, the names and the messages take it.
+    m_Pending = platform::Utf8CharactersToCp1252(text);
+    return HandOnPending(buffer, max);
+}
+
+int Parse::HandOnPending(char* buffer, int max) {
+    const size_t count = std::min(m_Pending.size(), static_cast<size_t>(max));
+    std::memcpy(buffer, m_Pending.data(), count);
+    m_Pending.erase(0, count);
+    return static_cast<int>(count);
 }
 
 const Parse::YYLTYPE& Parse::Advance(const char* text, int length) {
@@ -319,8 +370,8 @@ void Parse::yyerror(const char* text) {
     if (m_bErrorBox) {
         VuzMessageBox(text, 0 /*MB_OK*/, 0);
     } else {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
+        // In UTF-8 like every printed report.
+        compiler_reports::Write(text);
     }
     QVDebugMonitor(kParseChannel, "%s", text);
 }

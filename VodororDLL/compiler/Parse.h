@@ -50,13 +50,17 @@ public:
     // CUserException.  One that opens but cannot be read (a folder, an I/O
     // error) is fatal as well, "<name>:<line>: file cannot be read:
     // <reason>\n", when the marker is skipped or else once the parse it
-    // ends has returned.  Null: the standard input.
+    // ends has returned.  Null: the standard input.  The file may be
+    // written in UTF-8 or in Windows-1252: each UTF-8 character that
+    // Windows-1252 has is read as its byte (Platform's
+    // Utf8CharactersToCp1252), every other byte as it stands.
     Parse* SetInfile(const char* name, const char* marker);
     // Like SetInfile for the first name; the rest of the null-terminated
     // list (with the parallel markers, when given) follow it at its end.
     Parse* SetInfiles(const char** names, const char** markers);
     // Reads from the stream, which the parser takes over and deletes; the
-    // file name of messages is then "istream".
+    // file name of messages is then "istream".  Its text is the system's
+    // own, read as Windows-1252 byte for byte.
     Parse* SetIStream(std::istream& stream);
     // Opens a file as the current input without restarting the scanner;
     // null (after the message) when it cannot be opened.
@@ -162,12 +166,21 @@ private:
     void ResetLocation(int line, int column);
 
     int ReadInputBlock(char* buffer, int max);  // ReadInput without its error path
+    // The `count` bytes read into the buffer (of `max`) as the system's text:
+    // the letters of a UTF-8 file as their Windows-1252 bytes.  Answers how
+    // many it holds now; what does not fit waits in m_Pending.
+    int ToSystemText(char* buffer, int count, int max);
+    int HandOnPending(char* buffer, int max);
     void SkipToMarker(const char* marker);      // the lines up to the marker's
     // The fatal error of an input that opened but cannot be read: the file,
     // the line reached and the reason the failure gives.
     std::string UnreadableText(const std::exception_ptr& failure) const;
     std::string m_FileName;
     bool m_bHasFileName = false;
+    // Whether the input is text from outside (a file, the standard input),
+    // whose letters may be UTF-8, or the system's own (a stream handed in).
+    bool m_bOutsideText = false;
+    std::string m_Pending;  // read and converted, not yet handed to the scanner
     std::vector<std::string> m_MoreNames;
     std::vector<std::string> m_MoreMarkers;
     bool m_bHasMarkers = false;

@@ -67,11 +67,13 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-void Print(const std::string& text) {
+void Write(const std::string& text) {
     // Standard output is the terminal: UTF-8 there.
-    std::fputs(platform::Cp1252ToUtf8(text + "\n").c_str(), stdout);
+    std::fputs(platform::Cp1252ToUtf8(text).c_str(), stdout);
     std::fflush(stdout);
 }
+
+void Print(const std::string& text) { Write(text + "\n"); }
 
 void Show(const std::string& text, bool dialogMode) {
     if (dialogMode) {

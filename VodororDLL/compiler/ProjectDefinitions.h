@@ -140,6 +140,8 @@ namespace compiler_reports {
 
 // printf-style into a string that grows as needed.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text on the standard output stream (UTF-8), as it stands.
+void Write(const std::string& text);
 // The text and a line end on the standard output stream (UTF-8).
 void Print(const std::string& text);
 // A report that does not stop the compile.

@@ -71,6 +71,8 @@ int projekte::RunGrammar() {
     // compiled or written.
     const ReferenceCheck::Scope check(false);
     FreeDefinitions();
+    m_ProjectFileName.clear();
+    m_bDefinitions = false;
     const char* file = StartProject("Reading Project File");
     m_pProject->SetProjectFolder(AbsoluteProjectFolderOf(file).c_str());
     TakeRestart();
@@ -235,6 +237,14 @@ ReferenceCheck::Reference projekte::ReferenceAt(ReferenceCheck::Kind kind, const
 // ---- Completing the project -------------------------------------------------------
 
 void projekte::SetData() {
+    // Without an archive's name there is nothing to write, not even the
+    // fragment (its name comes from the archive's).
+    if (m_ProjectFileName.empty()) {
+        NoArchive();
+        DObject::SetBlockAlloc(0);
+        DObject::UseMemoryPool(nullptr);
+        return;
+    }
     WriteFragment();
     if (StopForMissingBaseObjects()) return;
 
@@ -269,6 +279,13 @@ void projekte::SetData() {
         m_pProject->Save(nullptr);
         m_bSaved = true;
     }
+}
+
+void projekte::NoArchive() {
+    const std::string file = DisplayName(FileName());
+    compiler_reports::CountErrorIn(file);
+    Report(file + (m_bDefinitions ? ": the project file names no archive: its PROJECT definition has no FILENAME"
+                                  : ": the project file is empty"));
 }
 
 void projekte::WriteFragment() {

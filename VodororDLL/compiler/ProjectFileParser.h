@@ -69,6 +69,9 @@ public:
     void ReferCursorPicture(const std::string& name, const char* keyword, int line);
     void ReferBubbleSequence(const std::string& name, const char* keyword, int line);
 
+    // Whether the file holds any definition: one without is empty.
+    bool m_bDefinitions = false;
+
     FontPlus* m_pFont = nullptr;
     TextFieldPlus* m_pTextField = nullptr;
     CursorPlus* m_pCursor = nullptr;
@@ -88,6 +91,9 @@ private:
     BaseObject* FindBaseObject(const CString& name);
     // The names of the base objects known so far, for a hint.
     std::vector<std::string> BaseObjectNames() const;
+    // A file that names no archive (no FILENAME, or nothing at all) is told
+    // at its name and compiles nothing.
+    void NoArchive();
     void WriteFragment();
     void LoadBaseObjectFiles(class DependencyFragment& fragment, const std::string& target);
     void BuildFonts();

@@ -131,6 +131,38 @@ TEST_F(CompileCommand, APageThatDoesNotParseOrIsAFolderFailsNamingTheFileAndTheL
     }
 }
 
+// Letters outside ASCII are said as the person wrote them, in a script
+// saved as UTF-8 or as Windows-1252 alike, and printed in UTF-8: the whole
+// letter after a bare page name, the page name a hint suggests, and the
+// project file's own name.
+TEST_F(CompileCommand, LettersOutsideAsciiAreSaidAsWrittenInEitherEncoding) {
+    const struct {
+        const char* encoding;
+        const char* sharpS;    // ß
+        const char* capitalO;  // Ö
+    } encodings[] = {{"utf-8", "\xC3\x9F", "\xC3\x96"}, {"windows-1252", "\xDF", "\xD6"}};
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.encoding);
+        const fs::path show = folder_ / e.encoding;
+        fs::create_directories(show / "scripts");
+        std::ofstream(show / "\xC3\x96lbild.prj", std::ios::binary)
+            << "PROJECT('s') = FILENAME('s.car'), DESTDIR('out\\'), PATH('scripts\\'),\n"
+               "    PAGE('p.pag'), FIRSTPAGE('Olbild')\n";
+        std::ofstream(show / "scripts/p.pag", std::ios::binary)
+            << "PAGE('" << e.capitalO << "lbild') = SIZE(10, 10)\n"
+            << "BUTTON('b') = CLICK(GOTO(Fu" << e.sharpS << "weg))\n";
+        const Finished compile = RunIn(show.string(), {OZMAR_COMPILORA_PROGRAM, "\xC3\x96lbild.prj"},
+                                       {"OZMAR_AUDIO_BACKEND=fake"}, (folder_ / "letters.txt").string());
+        EXPECT_EQ(compile.code, 1);
+        for (const char* said :
+             {"scripts/p.pag:2: expected ')' or ',' before '\xC3\x9F'\n",
+              "\xC3\x96lbild.prj:2: unknown page 'Olbild' in FIRSTPAGE (did you mean '\xC3\x96lbild'?)\n",
+              "\xC3\x96lbild.prj: 2 errors in 2 files; nothing written\n"}) {
+            EXPECT_NE(compile.output.find(said), std::string::npos) << said << "in:\n" << compile.output;
+        }
+    }
+}
+
 TEST_F(CompileCommand, AnswersHelpWithItsUsageAndAMissingArgumentWithAnError) {
     const Finished help = Compile("--help");
     EXPECT_EQ(help.code, 0);

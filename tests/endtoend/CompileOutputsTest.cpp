@@ -51,6 +51,17 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     return files;
 }
 
+// Everything in a folder and below, hidden files included, by relative
+// name: a file with its bytes, a folder as "<folder>".
+std::map<std::string, std::string> Listing(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        entries[name] = entry.is_directory() ? std::string("<folder>") : ReadAllOf(entry.path());
+    }
+    return entries;
+}
+
 // Replaces the first `from` in the file by `to`.
 void Spoil(const fs::path& file, const std::string& from, const std::string& to) {
     std::string text = ReadAllOf(file);
@@ -295,6 +306,37 @@ TEST_F(CompileOutputs, AFailedCompileLeavesTheGoodSetByteForByteAndNoTemporary) 
         EXPECT_NE(compile.output.find(c.script), std::string::npos) << compile.output;
         EXPECT_EQ(FolderBytes(folder_ / "out"), good) << "changed, or something left beside";
         WriteAllOf(script, original);
+    }
+}
+
+// A project file that names no archive, an empty one above all, is told at
+// its name and fails as other compile errors do; its folder is left as it
+// was, byte for byte: no fragment, no folder made, nothing hidden.
+TEST_F(CompileOutputs, AProjectFileThatNamesNoArchiveIsToldAndItsFolderStaysAsItWas) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"empty", "", "the project file is empty"},
+        {"only a comment", "// the show, to be written\n", "the project file is empty"},
+        {"no FILENAME", "PROJECT('s') = DESTDIR('out\\'), PATH('scripts\\')\n",
+         "the project file names no archive: its PROJECT definition has no FILENAME"},
+    };
+    const fs::path show = folder_ / "show";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(show);
+        fs::create_directories(show / "scripts");
+        WriteAllOf(show / "t.prj", c.text);
+        WriteAllOf(show / "scripts/.kept", "kept");
+        const auto before = Listing(show);
+        const Finished compile =
+            RunIn(show.string(), {OZMAR_COMPILORA_PROGRAM, "t.prj"}, {"OZMAR_AUDIO_BACKEND=fake", QuietLeakOptions()},
+                  (folder_ / "empty.txt").string());
+        EXPECT_EQ(compile.code, 1);
+        EXPECT_EQ(compile.output, "t.prj: " + std::string(c.said) + "\nt.prj: 1 error in 1 file; nothing written\n");
+        EXPECT_EQ(Listing(show), before);
     }
 }
 

@@ -67,7 +67,7 @@ using grammar::Take;
 goal: definitions YYEOF { self->SetData(); } ;
 
 definitions: %empty
-           | definitions definition
+           | definitions definition { self->m_bDefinitions = true; }
            ;
 
 definition: PROJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "PROJECT"); self->ProjectHead(*n3); } project_items

@@ -1,6 +1,6 @@
 // Compiling a page script and listing the screens the compiler builds for
 // it (authoring build only).
-#include <cstdio>
+#include <string>
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
@@ -37,8 +37,7 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
             VuzMessageBox(message, 0, 0);
             AfxThrowUserException();
         }
-        std::fputs(message, stdout);
-        std::fputs("\n", stdout);
+        compiler_reports::Print(static_cast<const char*>(message));
         return error;
     }
 
@@ -54,7 +53,7 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
         QVDebugMonitor(kDynaPageCompileChannel, "%s", static_cast<const char*>(message));
         ReferenceCheck* check = ReferenceCheck::Current();
         if (check == nullptr) {
-            if (!showErrors) std::fputs(message, stdout);
+            if (!showErrors) compiler_reports::Write(static_cast<const char*>(message));
         } else if (m_strName.IsEmpty()) {
             // In a compile the parser's report is the one message.  A page
             // whose name was not read yet may be the one other pages name.

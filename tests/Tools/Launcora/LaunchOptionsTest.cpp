@@ -26,7 +26,7 @@ TEST(FirstCommandToken, KeepsQuotedBlanksAndDropsLeadingOnes) {
 struct OptionCase {
     const char* optionText;
     LaunchSettings settings;
-    const char* projectPath;  // after FinishProjectPath
+    const char* projectPath;  // after FinishProjectPath: as given
     const char* caption;
     bool wantServers;
     bool maximized;
@@ -35,20 +35,23 @@ struct OptionCase {
 TEST(LaunchOptions, ResolveFromTheOptionTextAndTheSettings) {
     const LauncherKind& car = AuthoringLauncherKind();
     const OptionCase cases[] = {
-        // The settings name the archive; one without extension gets the kind's.
-        {"App", {"Title", "C:\\Data\\", "Datafile1"}, "c:\\data\\datafile1.car", "Title", true, false},
-        {"App", {"", "", "Show.CAS"}, "show.cas", "App", true, false},
+        // The settings name the archive; one without extension (in any
+        // letter case) gets the kind's.
+        {"App", {"Title", "C:\\Data\\", "Datafile1"}, "C:\\Data\\Datafile1.car", "Title", true, false},
+        {"App", {"", "", "Show.CAS"}, "Show.CAS", "App", true, false},
+        {"App", {"", "/shows/outA/", "Demo.Car"}, "/shows/outA/Demo.Car", "App", true, false},
         // Empty settings: a token ending in ".CAR" (any case) names it.
-        {"App X.CAR", {}, "x.car", "App", true, false},
-        {"App first.txt \"D:\\My Shows\\Big.Car\" later.car", {}, "d:\\my shows\\big.car", "App", true, false},
+        {"App X.CAR", {}, "X.CAR", "App", true, false},
+        {"App first.txt \"D:\\My Shows\\Big.Car\" later.car", {}, "D:\\My Shows\\Big.Car", "App", true, false},
         {"App nothing.here", {}, "", "App", true, false},
         // The flags are plain, case-sensitive searches.
         {"App XServer=NoneY x.car", {}, "x.car", "App", false, false},
         {"App server=none x.car", {}, "x.car", "App", true, false},
         {"App Wnd=Maximized x.car", {}, "x.car", "App", true, true},
-        // The gallery project's caption, whatever the settings say.
-        {"App", {"Anything", "", "QVGAL.car"}, "qvgal.car", "Quorvantel", true, false},
-        {"App C:\\Shows\\QvGal.CAR", {"Anything", "", ""}, "c:\\shows\\qvgal.car", "Quorvantel", true, false},
+        // The gallery project's caption, whatever the settings say, its
+        // name in any letter case.
+        {"App", {"Anything", "", "QVGAL.car"}, "QVGAL.car", "Quorvantel", true, false},
+        {"App C:\\Shows\\QvGal.CAR", {"Anything", "", ""}, "C:\\Shows\\QvGal.CAR", "Quorvantel", true, false},
     };
     for (const OptionCase& c : cases) {
         LaunchOptions options = ResolveLaunchOptions(c.optionText, c.settings, car);
@@ -65,7 +68,7 @@ TEST(LaunchOptions, ThePlayerLooksForCasArchivesOnly) {
     const LauncherKind& cas = PlayerLauncherKind();
     LaunchOptions options = ResolveLaunchOptions("App show.car other.CAS", {}, cas);
     FinishProjectPath(options, cas);
-    EXPECT_EQ(options.projectPath, "other.cas");
+    EXPECT_EQ(options.projectPath, "other.CAS");
     options = ResolveLaunchOptions("App", {"", "", "bare"}, cas);
     EXPECT_EQ(options.projectPath, "bare.cas");
     options = ResolveLaunchOptions("App qvgal.cas", {"T", "", ""}, cas);

@@ -43,8 +43,10 @@ struct BadArchive {
 };
 
 // The random bytes (a fixed seed) start with no class the archive knows.
+// The empty one lies in a folder whose name has capitals: its path is shown
+// as given, never in lower case.
 constexpr BadArchive kBadArchives[] = {
-    {"empty", kLoadFailedEmpty},
+    {"OutA/Empty", kLoadFailedEmpty},
     {"truncated", kLoadFailedTruncated},
     {"random", kLoadFailedNotProject},
     {"noproject", kLoadFailedNotProject},
@@ -66,7 +68,8 @@ protected:
         std::string random(4096, '\0');
         std::mt19937 bytes(1);
         for (char& c : random) c = static_cast<char>(bytes());
-        Write("empty", "");
+        fs::create_directories(folder_ / "OutA");
+        Write("OutA/Empty", "");
         Write("truncated", whole.substr(0, whole.size() / 2));
         Write("random", random);
         Write("noproject", std::string(2, '\0'));  // the null object: an archive without a project

@@ -65,7 +65,8 @@ TEST_F(CompilerEntry, ALockExceptionEndsTheCompileWithoutAWord) {
         throw CLockException();
     });
     ASSERT_EQ(Project::LockProject(), 1);
-    Write("p.car", "");
+    const testsupport::ScopedCurrentFolder here(folder.path());
+    Write("p.car", "PROJECT('p') = FILENAME('p.car')");
     const CompileRun run = Compile("p.car", true);
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(run.result, 1);

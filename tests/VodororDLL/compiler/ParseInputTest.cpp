@@ -248,6 +248,50 @@ TEST_F(ParseInput, BlocksOfEverySizeDropTheSameCarriageReturns) {
     }
 }
 
+// A file is read as its editor wrote it, in UTF-8 or in Windows-1252: a
+// UTF-8 letter that the code page has comes out as its one byte wherever the
+// blocks end, any other byte as it stands.  A stream handed in holds the
+// system's own text and is read byte for byte.
+TEST_F(ParseInput, AFileInUtf8OrWindows1252ReadsAsTheSameLetters) {
+    const std::string letters = "Fu\xDFweg \x80\n\xD6l!";  // "Fußweg €", "Öl!" (Windows-1252)
+    const struct {
+        const char* what;
+        std::string written;
+        std::string read;
+    } cases[] = {
+        {"UTF-8", "Fu\xC3\x9Fweg \xE2\x82\xAC\r\n\xC3\x96l!", letters},
+        {"Windows-1252", "Fu\xDFweg \x80\r\n\xD6l!", letters},
+        // An arrow (no Windows-1252 form), a lead byte cut short, one before
+        // no continuation byte, a lone continuation byte, the "Ã©" of
+        // Windows-1252 that is also UTF-8.
+        {"other bytes", "\xE2\x86\x92 \xC3 \xC3(\x9F \xC3\xA9", "\xE2\x86\x92 \xC3 \xC3(\x9F \xE9"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder / "t.str";
+        testsupport::WriteFile(file, c.written);
+        for (int block = 1; block <= 8; ++block) {
+            for (int interactive = 0; interactive <= 1; ++interactive) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", block " << block << (interactive ? " interactive" : ""));
+                strings parser;
+                parser.SetInteractive(interactive);
+                parser.SetInfile(file.c_str(), nullptr);
+                std::string read;
+                char buffer[8];
+                for (int got; (got = parser.ReadInput(buffer, block)) > 0;) {
+                    EXPECT_LE(got, block);
+                    read.append(buffer, static_cast<size_t>(got));
+                }
+                EXPECT_EQ(read, c.read);
+            }
+        }
+    }
+    strings parser;
+    parser.SetIStream(*new std::istringstream("Fu\xC3\x9Fweg"));
+    char buffer[16];
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(parser.ReadInput(buffer, sizeof buffer))), "Fu\xC3\x9Fweg");
+}
+
 // Token locations: the first character's line and column, and those of the
 // last, for tokens with and without line feeds anywhere in them, as a walk
 // over every character counts them.

@@ -281,13 +281,17 @@ TEST_F(ProjectGrammar, SyntaxErrorsStopBeforeAnythingIsWrittenOrCompiled) {
     EXPECT_NE(CompileProject(", FIRSTPAGE(\"\")").printed.find("FIRSTPAGE"), std::string::npos);
 }
 
+// A file of comments is an empty project file: it names no archive, so the
+// compile says so at the file's name and writes nothing, not even a fragment
+// without a name.
 TEST_F(ProjectGrammar, AFileOfCommentsIsAnEmptyProject) {
     Write("empty.car", "// nothing\n/* at\n all */  \r\n");
     const testsupport::ScopedCurrentFolder here(folder.path());
     const CompileRun run = Compile("empty.car");
-    EXPECT_TRUE(run.saved.empty()) << "no destination and no file name: no archive can be written";
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(Read(".dep"), " : ") << "no destination, no file name: the fragment is the bare head";
+    EXPECT_EQ(run.printed, folder / "empty.car" + ": the project file is empty\n");
+    EXPECT_TRUE(run.saved.empty());
+    EXPECT_FALSE(Exists(".dep"));
 }
 
 TEST_F(ProjectGrammar, OnlyConsecutiveRepeatsOfADependencyAreLeftOut) {
