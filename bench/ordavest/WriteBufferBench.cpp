@@ -311,6 +311,16 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// A new non-blocking connection to the server; -1 after a pause of 1 ms
+// when none can be made.
+int ConnectNonBlocking(const std::string& socketPath) {
+    const int fd = platform::ConnectUnixSocket(socketPath);
+    if (fd >= 0 && platform::SetSocketNonBlocking(fd, true)) return fd;
+    if (fd >= 0) platform::CloseSocket(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return -1;
+}
+
 // A peer that streams a frame of 16 MiB and never finishes it: a length of
 // 16 MiB, then the body at full speed up to 100 bytes short of its end;
 // then (or when the server closes the connection, past its share of the
@@ -320,12 +330,8 @@ void StreamEndlessFrames(const std::string& socketPath, const std::atomic<bool>&
     std::vector<uint8_t> chunk(64 * 1024, 0x01);
     const std::size_t streamLength = ordavest::protocol::kLengthPrefix + ordavest::protocol::kMaxBody - 100;
     while (!stop) {
-        const int fd = platform::ConnectUnixSocket(socketPath);
-        if (fd < 0 || !platform::SetSocketNonBlocking(fd, true)) {
-            if (fd >= 0) platform::CloseSocket(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
+        const int fd = ConnectNonBlocking(socketPath);
+        if (fd < 0) continue;
         const uint32_t length = ordavest::protocol::kMaxBody;  // little-endian, as the wire's
         std::memcpy(chunk.data(), &length, sizeof length);
         std::size_t offset = 0;
@@ -363,12 +369,8 @@ void ReconnectWithBadLength(const std::string& socketPath, const std::atomic<boo
     const std::vector<uint8_t> chunk(64 * 1024, 0x01);
     constexpr std::size_t kBody = 1024 * 1024;
     while (!stop) {
-        const int fd = platform::ConnectUnixSocket(socketPath);
-        if (fd < 0 || !platform::SetSocketNonBlocking(fd, true)) {
-            if (fd >= 0) platform::CloseSocket(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
+        const int fd = ConnectNonBlocking(socketPath);
+        if (fd < 0) continue;
         // The prefix goes first, alone (a new socket takes 4 bytes);
         // then the body until the server closes the connection (or all
         // of it went).
