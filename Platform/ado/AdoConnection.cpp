@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "Platform/ado/AdoFrameWrites.h"
 #include "Platform/ado/AdoLogCheckpointer.h"
@@ -251,6 +252,11 @@ HRESULT Connection::OpenFile(const std::string& nativePath, bool newFile) {
             // NORMAL syncs at checkpoints and keeps the file consistent.
             sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
             rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+            // SQLite keeps the log file at the largest size it reached; a
+            // reader that held a snapshot through many writes would leave
+            // it that large until the last connection closes.
+            const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
         }
     }
     if (rc == SQLITE_OK) rc = sqlite3_set_authorizer(db, Authorize, nullptr);

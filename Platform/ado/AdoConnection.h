@@ -11,7 +11,9 @@
 // left behind.  A writable connection on a
 // local file system keeps a write-ahead log with synchronous NORMAL; on a
 // network file system it keeps a rollback journal.  Connections wait up to
-// kBusyTimeoutMs for another process's lock.
+// kBusyTimeoutMs for another process's lock.  A writer's log that grew past
+// kLogSizeLimit (a reader's snapshot kept it from starting again) is cut
+// back to that size when it starts again.
 //
 // Connections run defensive: the schema is not trusted, extensions cannot be
 // loaded, no database can be attached (so VACUUM, which attaches, is refused
@@ -43,6 +45,12 @@ class LogCheckpointer;
 class Connection {
 public:
     static constexpr int kBusyTimeoutMs = 5000;
+    // The size, in bytes, to which a writable connection cuts its log file
+    // when the log starts again from its beginning.  Above the 5,000 frames
+    // of 4 KiB pages (20.6 MB) at which a commit copies the log itself
+    // (AdoLogCheckpointer.h), the most it holds while no reader holds the
+    // copy back: a log kept within that bound is never cut and grown again.
+    static constexpr long long kLogSizeLimit = 32LL * 1024 * 1024;
 
     Connection();
     ~Connection();

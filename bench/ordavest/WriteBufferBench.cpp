@@ -27,13 +27,16 @@
 // INSERTs of the blank row each followed by an autocommit UPDATE of its
 // fields, and in chunks against the INSERTs in one transaction.
 // WriteBuffer through the server beside 0, 1 and 5 peers that stream a
-// frame of 16 MiB without end (BM_WriteBuffer_OrdavestBesideStreamingHogs):
-// the worst and the median write, the run without them the peer.
+// frame of 16 MiB without end (BM_WriteBuffer_OrdavestBesideStreamingHogs),
+// and beside 0 and 5 peers that connect again and again with a bad length
+// prefix (BM_WriteBuffer_OrdavestBesideReconnectingBadLengths): the worst,
+// the 99th percentile and the median write, the run without them the peer.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -283,74 +286,140 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBuffer_Ordavest)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
 
-// Peers that stream a frame of 16 MiB and never finish it, each on a
-// thread of its own: a length of 16 MiB, then the body at full speed up to
-// 100 bytes short of its end; then (or when the server closes the
-// connection, past its share of the budget of partial frames) a new
-// connection, the same again, until they are stopped.
-class StreamingHogs {
+// Peers of the server, each on a thread of its own, running `peer` until
+// they are stopped; `sentBytes` counts the bytes they sent.
+class PeerThreads {
 public:
-    StreamingHogs(const std::string& socketPath, int count) {
-        for (int i = 0; i < count; ++i) threads_.emplace_back([this, socketPath] { Stream(socketPath); });
+    using Peer = void (*)(const std::string& socketPath, const std::atomic<bool>& stop,
+                          std::atomic<uint64_t>& sentBytes);
+    PeerThreads(const std::string& socketPath, int count, Peer peer) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, socketPath, peer] { peer(socketPath, stop_, sent_); });
     }
-    ~StreamingHogs() {
+    ~PeerThreads() {
         stop_ = true;
         for (std::thread& thread : threads_) thread.join();
     }
-    StreamingHogs(const StreamingHogs&) = delete;
-    StreamingHogs& operator=(const StreamingHogs&) = delete;
+    PeerThreads(const PeerThreads&) = delete;
+    PeerThreads& operator=(const PeerThreads&) = delete;
 
     uint64_t SentBytes() const { return sent_.load(); }
 
 private:
-    void Stream(const std::string& socketPath) {
-        std::vector<uint8_t> chunk(64 * 1024, 0x01);
-        const std::size_t streamLength = ordavest::protocol::kLengthPrefix + ordavest::protocol::kMaxBody - 100;
-        while (!stop_) {
-            const int fd = platform::ConnectUnixSocket(socketPath);
-            if (fd < 0 || !platform::SetSocketNonBlocking(fd, true)) {
-                if (fd >= 0) platform::CloseSocket(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            const uint32_t length = ordavest::protocol::kMaxBody;  // little-endian, as the wire's
-            std::memcpy(chunk.data(), &length, sizeof length);
-            std::size_t offset = 0;
-            bool open = true;
-            while (open && !stop_ && offset < streamLength) {
-                const std::size_t size = std::min(chunk.size(), streamLength - offset);
-                const std::ptrdiff_t sent = platform::SendOnSocket(fd, chunk.data(), size);
-                if (offset == 0 && sent > 0) std::memset(chunk.data(), 0x01, sizeof length);
-                if (sent > 0) {
-                    offset += static_cast<std::size_t>(sent);
-                    sent_ += static_cast<uint64_t>(sent);
-                    // A part of the length went: the rest of it goes first.
-                    if (offset < sizeof length) open = false;
-                } else if (sent == 0) {
-                    platform::SocketWait wait{fd, platform::kSocketWritable, 0};
-                    platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20));
-                } else {
-                    open = false;
-                }
-            }
-            platform::CloseSocket(fd);
-        }
-    }
-
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> sent_{0};
     std::vector<std::thread> threads_;
 };
 
+// A new non-blocking connection to the server; -1 after a pause of 1 ms
+// when none can be made.
+int ConnectNonBlocking(const std::string& socketPath) {
+    const int fd = platform::ConnectUnixSocket(socketPath);
+    if (fd >= 0 && platform::SetSocketNonBlocking(fd, true)) return fd;
+    if (fd >= 0) platform::CloseSocket(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return -1;
+}
+
+// A peer that streams a frame of 16 MiB and never finishes it: a length of
+// 16 MiB, then the body at full speed up to 100 bytes short of its end;
+// then (or when the server closes the connection, past its share of the
+// budget of partial frames) a new connection, the same again.
+void StreamEndlessFrames(const std::string& socketPath, const std::atomic<bool>& stop,
+                         std::atomic<uint64_t>& sentBytes) {
+    std::vector<uint8_t> chunk(64 * 1024, 0x01);
+    const std::size_t streamLength = ordavest::protocol::kLengthPrefix + ordavest::protocol::kMaxBody - 100;
+    while (!stop) {
+        const int fd = ConnectNonBlocking(socketPath);
+        if (fd < 0) continue;
+        const uint32_t length = ordavest::protocol::kMaxBody;  // little-endian, as the wire's
+        std::memcpy(chunk.data(), &length, sizeof length);
+        std::size_t offset = 0;
+        bool open = true;
+        while (open && !stop && offset < streamLength) {
+            const std::size_t size = std::min(chunk.size(), streamLength - offset);
+            const std::ptrdiff_t sent = platform::SendOnSocket(fd, chunk.data(), size);
+            if (offset == 0 && sent > 0) std::memset(chunk.data(), 0x01, sizeof length);
+            if (sent > 0) {
+                offset += static_cast<std::size_t>(sent);
+                sentBytes += static_cast<uint64_t>(sent);
+                // A part of the length went: the rest of it goes first.
+                if (offset < sizeof length) open = false;
+            } else if (sent == 0) {
+                platform::SocketWait wait{fd, platform::kSocketWritable, 0};
+                platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20));
+            } else {
+                open = false;
+            }
+        }
+        platform::CloseSocket(fd);
+    }
+}
+
+struct StreamingHogs : PeerThreads {
+    StreamingHogs(const std::string& socketPath, int count) : PeerThreads(socketPath, count, StreamEndlessFrames) {}
+};
+
+// A peer that sends a length prefix no frame may have (FF FF FF FF), then
+// 1 MiB, and connects again as soon as the server closes the connection: a
+// stream of new connections that the server refuses at their first read.
+void ReconnectWithBadLength(const std::string& socketPath, const std::atomic<bool>& stop,
+                            std::atomic<uint64_t>& sentBytes) {
+    const std::vector<uint8_t> prefix(ordavest::protocol::kLengthPrefix, 0xFF);
+    const std::vector<uint8_t> chunk(64 * 1024, 0x01);
+    constexpr std::size_t kBody = 1024 * 1024;
+    while (!stop) {
+        const int fd = ConnectNonBlocking(socketPath);
+        if (fd < 0) continue;
+        // The prefix goes first, alone (a new socket takes 4 bytes);
+        // then the body until the server closes the connection (or all
+        // of it went).
+        bool open =
+            platform::SendOnSocket(fd, prefix.data(), prefix.size()) == static_cast<std::ptrdiff_t>(prefix.size());
+        if (open) sentBytes += prefix.size();
+        std::size_t offset = 0;
+        while (open && !stop && offset < kBody) {
+            const std::ptrdiff_t sent =
+                platform::SendOnSocket(fd, chunk.data(), std::min(chunk.size(), kBody - offset));
+            if (sent > 0) {
+                offset += static_cast<std::size_t>(sent);
+                sentBytes += static_cast<uint64_t>(sent);
+            } else if (sent == 0) {
+                platform::SocketWait wait{fd, platform::kSocketWritable, 0};
+                platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20));
+            } else {
+                open = false;
+            }
+        }
+        // Everything went: the close comes (a byte would never).
+        while (open && !stop) {
+            platform::SocketWait wait{fd, platform::kSocketReadable, 0};
+            platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20));
+            if (wait.happened == 0) continue;
+            uint8_t byte = 0;
+            const std::ptrdiff_t got = platform::ReceiveFromSocket(fd, &byte, 1);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) open = false;
+        }
+        platform::CloseSocket(fd);
+    }
+}
+
+struct ReconnectingBadLengths : PeerThreads {
+    ReconnectingBadLengths(const std::string& socketPath, int count)
+        : PeerThreads(socketPath, count, ReconnectWithBadLength) {}
+};
+
 // Another client's record writes (WriteBuffer with the lock and new-record
-// flags, as BM_WriteBuffer_Ordavest) while `state.range(0)` peers stream
-// endless frames at the server: each write timed on its own.  Counters:
-// the worst, the 99th percentile and the median write in ms, "CPU_us" the
-// CPU time per write of the writing thread and the server (the hogs'
-// threads not counted), "ServerCPU_us" the server's part, "HogMiB" what the
-// hogs sent meanwhile.
+// flags, as BM_WriteBuffer_OrdavestBesideStreamingHogs) while
+// `state.range(0)` peers of the kind `Hogs` work on the server: each write
+// timed on its own.  Counters: the worst, the 99th percentile and the median
+// write in ms, "CPU_us" the CPU time per write of the writing thread and the
+// server (the hogs' threads not counted), "ServerCPU_us" the server's part,
+// "HogMiB" what the hogs sent meanwhile.  The run with no peer is the
+// baseline of the same case.
 // The table holds every record written when the run ends.
-void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
+template <class Hogs>
+void WritesBesideHogs(benchmark::State& state) {
     constexpr int kWrites = 2000;
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
@@ -372,8 +441,8 @@ void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
     double serverCpu = 0, clientCpu = 0;
     uint64_t hogBytes = 0;
     for (auto _ : state) {
-        StreamingHogs hogs(ordavest::protocol::SocketPath(), static_cast<int>(state.range(0)));
-        // The hogs are streaming before the first write.
+        Hogs hogs(ordavest::protocol::SocketPath(), static_cast<int>(state.range(0)));
+        // The hogs are at work before the first write.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const uint64_t hogStart = hogs.SentBytes();
         const double serverStart = bench_support::ProcessCpuSeconds(server);
@@ -415,7 +484,18 @@ void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) {
     state.counters["ServerCPU_us"] = serverCpu * 1e6 / static_cast<double>(i);
     state.counters["HogMiB"] = static_cast<double>(hogBytes) / (1024.0 * 1024.0);
 }
+
+// Beside peers that stream endless frames of 16 MiB.
+void BM_WriteBuffer_OrdavestBesideStreamingHogs(benchmark::State& state) { WritesBesideHogs<StreamingHogs>(state); }
 BENCHMARK(BM_WriteBuffer_OrdavestBesideStreamingHogs)->Arg(0)->Arg(1)->Arg(5)->Iterations(1)->UseRealTime();
+
+// Beside peers that connect again as fast as the server closes them for a
+// bad length: the accepts of one turn are bounded, so they cannot keep the
+// server from the writer's call.
+void BM_WriteBuffer_OrdavestBesideReconnectingBadLengths(benchmark::State& state) {
+    WritesBesideHogs<ReconnectingBadLengths>(state);
+}
+BENCHMARK(BM_WriteBuffer_OrdavestBesideReconnectingBadLengths)->Arg(0)->Arg(5)->Iterations(1)->UseRealTime();
 
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
 // transaction, else each row commits in WAL with synchronous NORMAL;

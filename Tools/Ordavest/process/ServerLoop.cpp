@@ -68,6 +68,8 @@ struct ServerLoop::Connection {
     std::size_t partialBytes = 0;  // the reader's bytes, as counted in m_partialBytes
     uint64_t readRound = 0;        // the round of reads that readInRound counts
     std::size_t readInRound = 0;   // bytes received in that round
+    uint64_t sendRound = 0;        // the round of reads that sentInRound counts
+    std::size_t sentInRound = 0;   // bytes sent in that round
 
     std::size_t Unsent() const { return out.size() - outStart; }
 };
@@ -107,6 +109,11 @@ void ServerLoop::Run() {
 bool ServerLoop::Turn() {
     // A quit that a drain took ends the loop before anything else.
     if (std::exchange(m_quitTaken, false)) return true;
+    // The lines traced outside the calls (connections refused or closed,
+    // the budget's evictions) are made durable together when the turn ends:
+    // one sync a turn rather than one a line, which clients connecting again
+    // as fast as they are closed would make the turn wait for.
+    TraceLog::SyncGroup traceLines;
     const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
                                      [](const auto& c) { return c->hasFrame && !c->closed; });
     int timeout = 0;
@@ -213,7 +220,8 @@ void ServerLoop::WaitAndRead(int timeoutMs, std::chrono::microseconds spin) {
 }
 
 void ServerLoop::Accept() {
-    for (;;) {
+    // Refused connections count too: each costs an accept and a close.
+    for (std::size_t accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
         const int fd = platform::AcceptUnixSocket(m_listener);
         if (fd < 0) return;
         uint32_t uid = 0;
@@ -393,16 +401,23 @@ void ServerLoop::TakeBuffered(Connection& connection) {
 }
 
 void ServerLoop::Flush(Connection& connection) {
-    while (connection.Unsent() > 0) {
+    // A client that reads while the server sends would otherwise take a
+    // whole reply (up to 16 MiB), and more behind it, in one turn.
+    if (connection.sendRound != m_readRound) {
+        connection.sendRound = m_readRound;
+        connection.sentInRound = 0;
+    }
+    while (connection.Unsent() > 0 && connection.sentInRound < kSendShare) {
+        const std::size_t size = std::min(connection.Unsent(), kSendShare - connection.sentInRound);
         const std::ptrdiff_t sent =
             connection.sendPage
-                ? platform::SendOnSocketWithDescriptor(connection.fd, connection.out.data() + connection.outStart,
-                                                       connection.Unsent(), GenerationPageDescriptor())
-                : platform::SendOnSocket(connection.fd, connection.out.data() + connection.outStart,
-                                         connection.Unsent());
+                ? platform::SendOnSocketWithDescriptor(connection.fd, connection.out.data() + connection.outStart, size,
+                                                       GenerationPageDescriptor())
+                : platform::SendOnSocket(connection.fd, connection.out.data() + connection.outStart, size);
         if (sent > 0) connection.sendPage = false;
         if (sent > 0) {
             connection.outStart += static_cast<std::size_t>(sent);
+            connection.sentInRound += static_cast<std::size_t>(sent);
             continue;
         }
         if (sent == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;

@@ -6,7 +6,12 @@
 // bytes from each connection, so a peer streaming a large (or endless)
 // frame delays another client's call by one turn at most: a call of up to
 // kReadShare bytes is read and answered in the turn it arrives, whatever
-// the streaming peers send.
+// the streaming peers send.  New connections too: each turn accepts at most
+// kAcceptsPerTurn of them, and the rest wait in the listening socket's
+// backlog, whose wait reports them again next turn; clients that connect as
+// fast as the server takes (or closes) them cannot keep a turn from ending.
+// And replies: each turn sends at most kSendShare bytes to each connection;
+// what is left goes when its socket can take more, at the next turns.
 // It also takes the thread's window messages; a quit message ends the loop
 // after the reply in progress.  After an answer, the wait looks for the
 // client's next call a little while before it sleeps.
@@ -55,6 +60,13 @@ public:
     static constexpr std::size_t kMaxPartialFrames = 64u * 1024 * 1024;
     // The bytes received from one connection in one turn (one receive).
     static constexpr std::size_t kReadShare = 64u * 1024;
+    // The new connections one turn accepts (a quarter of the backlog).
+    static constexpr std::size_t kAcceptsPerTurn = 16;
+    // The bytes sent to one connection in one turn: about what its socket
+    // takes at once (the kernel's default send buffer is 208 KiB), so a
+    // client that reads its reply only once it has sent its call waits for
+    // no more turns than before.
+    static constexpr std::size_t kSendShare = 256u * 1024;
 
     explicit ServerLoop(ServerModule& module);
     ~ServerLoop();
@@ -139,7 +151,7 @@ private:
     std::size_t m_partialBytes = 0;    // bytes the connections' frame readers hold
     std::size_t m_partialHolders = 0;  // connections whose frame reader holds any
     std::size_t m_nextServe = 0;
-    uint64_t m_readRound = 0;  // counts the waits: each gives every connection its read share
+    uint64_t m_readRound = 0;  // counts the waits: each gives every connection its read and send shares
     uint64_t m_receivedBytes = 0;
     int m_depth = 0;           // nesting of calls (a drain inside a call serves further calls)
     bool m_quitTaken = false;  // a drain took the quit message

@@ -16,6 +16,23 @@ constexpr const char* kFillTheLog =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
     "INSERT INTO t SELECT i, zeroblob(4000) FROM n";
 
+// A database with the table t whose connection checkpoints in the
+// background, and a reader holding a snapshot taken before any record.
+struct WriterBehindAReader {
+    Catalog catalog;
+    Connection connection;
+    Connection reader;
+
+    void Open(const std::string& path) {
+        ASSERT_EQ(catalog.Create(path, connection), S_OK) << TakeErrorDescription();
+        connection.CheckpointInBackground();
+        ASSERT_EQ(connection.Execute("CREATE TABLE t (a INTEGER, b BLOB)"), S_OK);
+        ASSERT_EQ(reader.Open(path), S_OK) << TakeErrorDescription();
+        ASSERT_EQ(reader.Execute("BEGIN"), S_OK);
+        EXPECT_EQ(Scalar(reader, "SELECT count(*) FROM t").integer, 0);
+    }
+};
+
 TEST(AdoLogCheckpointerTest, TheThreadCopiesAFullLogAndTheLastCloseFoldsIt) {
     testsupport::TempFolder folder;
     const std::string path = folder / "log.db";
@@ -50,15 +67,10 @@ TEST(AdoLogCheckpointerTest, ALogThatCannotRestartIsCheckpointedOncePerFill) {
     // so the log never restarts and each commit leaves it past the bound.
     testsupport::TempFolder folder;
     const std::string path = folder / "busy.db";
-    Catalog catalog;
-    Connection connection;
-    ASSERT_EQ(catalog.Create(path, connection), S_OK) << TakeErrorDescription();
-    connection.CheckpointInBackground();
-    ASSERT_EQ(connection.Execute("CREATE TABLE t (a INTEGER, b BLOB)"), S_OK);
-    Connection reader;
-    ASSERT_EQ(reader.Open(path), S_OK) << TakeErrorDescription();
-    ASSERT_EQ(reader.Execute("BEGIN"), S_OK);
-    EXPECT_EQ(Scalar(reader, "SELECT count(*) FROM t").integer, 0);
+    WriterBehindAReader files;
+    ASSERT_NO_FATAL_FAILURE(files.Open(path));
+    Connection& connection = files.connection;
+    Connection& reader = files.reader;
     ASSERT_EQ(connection.Execute(kFillTheLog), S_OK) << TakeErrorDescription();
     for (int i = 0; i < 400; ++i) ASSERT_EQ(connection.Execute("INSERT INTO t VALUES (1, zeroblob(10))"), S_OK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -70,6 +82,36 @@ TEST(AdoLogCheckpointerTest, ALogThatCannotRestartIsCheckpointedOncePerFill) {
     EXPECT_GE(connection.BackgroundCheckpoints(), 1);
     EXPECT_LE(connection.BackgroundCheckpoints(), 2);
     ASSERT_EQ(reader.Execute("COMMIT"), S_OK);
+}
+
+TEST(AdoLogCheckpointerTest, ALogGrownBehindAReaderIsCutBackWhenItStartsAgain) {
+    // A reader's snapshot keeps the log from starting again while the writes
+    // go on; once it ends, the log is copied whole, starts again and its
+    // file is cut back to the bound.
+    testsupport::TempFolder folder;
+    const std::string path = folder / "grown.db";
+    const std::string log = path + "-wal";
+    const auto limit = static_cast<std::uintmax_t>(Connection::kLogSizeLimit);
+    WriterBehindAReader files;
+    ASSERT_NO_FATAL_FAILURE(files.Open(path));
+    Connection& connection = files.connection;
+    Connection& reader = files.reader;
+    // 4.5 MB a fill: 12 of them pass the bound by more than a half.
+    for (int fill = 0; fill < 12; ++fill) ASSERT_EQ(connection.Execute(kFillTheLog), S_OK) << TakeErrorDescription();
+    ASSERT_GT(std::filesystem::file_size(log), limit + limit / 2);
+    ASSERT_EQ(reader.Execute("COMMIT"), S_OK);
+
+    // A commit past the catch-up bound copies the log itself within one
+    // bound's growth; the next one starts it again.
+    int writes = 0;
+    while (writes < 2000 && std::filesystem::file_size(log) > limit) {
+        ASSERT_EQ(connection.Execute("INSERT INTO t VALUES (1, zeroblob(10))"), S_OK);
+        ++writes;
+    }
+    EXPECT_LE(std::filesystem::file_size(log), limit) << "after " << writes << " more writes";
+    for (int fill = 0; fill < 3; ++fill) ASSERT_EQ(connection.Execute(kFillTheLog), S_OK) << TakeErrorDescription();
+    EXPECT_LE(std::filesystem::file_size(log), limit) << "no reader holds the copies back";
+    EXPECT_EQ(Scalar(connection, "SELECT count(*) FROM t").integer, 15 * 1100 + writes);
 }
 
 TEST(AdoLogCheckpointerTest, OnlyAWritableLogIsTakenOver) {

@@ -201,6 +201,58 @@ TEST(ServerLoopLifetime, AConnectedClientHoldsTheServerAtTheThirtySecondCheck) {
     module.Unlock();
 }
 
+// Clients that connect as fast as the server takes them (or closes them)
+// cannot hold a turn: each takes at most its bound of new connections from
+// the listening socket's backlog and serves the calls that wait; the rest
+// come in at the next turns' waits.  The loop is turned by the test.
+TEST(ServerLoopAccepts, ATurnTakesAtMostItsBoundOfNewConnections) {
+    ordavesttest::ServerTestEnvironment environment;
+    ServerModule module;
+    ordavest::ServerLoop loop(module);
+    ASSERT_TRUE(loop.Listen(wire::SocketPath()));
+    constexpr std::size_t kBound = ordavest::ServerLoop::kAcceptsPerTurn;
+    WireTestClient caller(wire::SocketPath());
+    ASSERT_TRUE(caller.Send(0, wire::kControl, wire::kHello, {int32_t{wire::kProtocolVersion}}));
+    loop.Turn();
+    ASSERT_TRUE(caller.Receive(wire::kControl, wire::kHello, std::chrono::seconds(10)));
+    ASSERT_EQ(loop.ConnectionCount(), 1u);
+    // A turn with nothing to serve: after an answer, the wait looks first
+    // for the sole client's next call alone, and takes new connections only
+    // in the turn after that call.
+    loop.Turn();
+
+    // More than a turn's bound wait in the backlog, and the caller's call
+    // waits: one turn takes the bound and answers the call.
+    std::vector<std::unique_ptr<WireTestClient>> arriving;
+    const auto arrive = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            arriving.push_back(std::make_unique<WireTestClient>(wire::SocketPath()));
+            ASSERT_TRUE(arriving.back()->connected());
+        }
+    };
+    arrive(kBound + kBound / 2);
+    ASSERT_TRUE(caller.Send(0, wire::kControl, wire::kHello, {int32_t{wire::kProtocolVersion}}));
+    loop.Turn();
+    EXPECT_EQ(loop.ConnectionCount(), 1 + kBound);
+    EXPECT_TRUE(caller.Receive(wire::kControl, wire::kHello, std::chrono::seconds(10)));
+
+    // Connections keep arriving: each turn takes its bound again, and the
+    // backlog empties once fewer arrive than a turn takes.
+    arrive(kBound);
+    loop.Turn();
+    EXPECT_EQ(loop.ConnectionCount(), 1 + 2 * kBound);
+    loop.Turn();
+    EXPECT_EQ(loop.ConnectionCount(), 1 + arriving.size());
+    loop.Turn();
+    EXPECT_EQ(loop.ConnectionCount(), 1 + arriving.size());
+
+    // The last one taken is served like the first.
+    ASSERT_TRUE(arriving.back()->Send(0, wire::kControl, wire::kHello, {int32_t{wire::kProtocolVersion}}));
+    loop.Turn();
+    EXPECT_TRUE(arriving.back()->Receive(wire::kControl, wire::kHello, std::chrono::seconds(10)));
+    loop.Close();
+}
+
 TEST(ServerLoopDrain, ServesWaitingRequestsAndTakesTheThreadsMessages) {
     ordavesttest::ServerTestEnvironment environment;
     ServerModule module;
