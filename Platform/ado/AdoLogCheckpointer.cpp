@@ -84,7 +84,11 @@ int LogCheckpointer::AfterCommit(void* self, sqlite3* db, const char* schema, in
                 // (a reader's snapshot may keep any copy from restarting it).
                 if (frames < kCatchUpFrames || !GrownByTheBound(frames, checkpointer->m_caughtUpAt))
                     return SQLITE_OK;
+                // The thread starts no further checkpoint while this commit
+                // waits: the wait lasts one checkpoint at most.
+                ++checkpointer->m_catchingUp;
                 checkpointer->m_copied.wait(lock, [checkpointer] { return !checkpointer->m_copying; });
+                --checkpointer->m_catchingUp;
                 checkpointer->m_wanted = false;
                 checkpointer->m_caughtUpAt = frames;
                 checkpointer->m_finishCopy.store(false, std::memory_order_relaxed);
@@ -109,7 +113,7 @@ void LogCheckpointer::Run() {
     sqlite3* own = nullptr;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_wanted; });
+        m_wake.wait(lock, [this] { return m_stop || (m_wanted && m_catchingUp == 0); });
         if (m_stop) break;
         m_wanted = false;
         m_copying = true;

@@ -24,8 +24,8 @@
 // A thread that gets the processor seldom (a busy machine) falls behind the
 // writes, and the log would grow again for as long as it lags.  So a commit
 // that finds the log at kCatchUpFrames or more waits for the thread's
-// checkpoint under way and then copies the log in its own call, as SQLite's
-// own commit would: the log never grows much past that bound, however the
+// checkpoint under way (and no further one) and then copies the log in its
+// own call, as SQLite's own commit would: the log never grows much past that bound, however the
 // thread is scheduled (unless a reader's snapshot holds the copy back).
 //
 // The thread starts with the first checkpoint that is due.  Should it not
@@ -72,6 +72,7 @@ private:
     int m_requestedAt = 0;   // the log's frames when one was last asked for
     int m_caughtUpAt = 0;    // the log's frames when a commit last copied it
     bool m_copying = false;  // the thread's checkpoint is under way
+    int m_catchingUp = 0;    // commits waiting for it to end, to copy the log themselves
     std::condition_variable m_copied;
     bool m_stop = false;
     bool m_failed = false;   // the thread cannot checkpoint: the commits do
