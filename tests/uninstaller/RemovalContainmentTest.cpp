@@ -156,6 +156,15 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
           {"Outside/", LeftReason::Outside},
           {"Data1/QVDD.ini", LeftReason::Outside},
           {"Data1/", LeftReason::Outside}}},
+        {"list lines with blanks at their ends, which may mean other names",
+         [](FakeInstallation& install) {
+             Put(install.list, testsupport::ReadFile(install.list) + install.outside + "/precious.txt \r\n" +
+                                   install.program + "Sub /\r\n");
+         },
+         {{false, 0}, {false, 1}},
+         {"Outside/precious.txt"},
+         {"Prog/Sub"},
+         {{"Outside/precious.txt ", LeftReason::LinePassedOver}, {"Prog/Sub /", LeftReason::LinePassedOver}}},
         {"a location that is the data root itself",
          [](FakeInstallation& install) {
              const std::string root = install.data[0].root;
@@ -178,9 +187,7 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
          {"Prog/a.dll"},
          {{"Linked/", LeftReason::Link}}},
         {"a data root not chosen, written through \"..\", that holds everything",
-         [](FakeInstallation& install) {
-             install.data[1].WriteSettings("DataRoot=" + install.data[1].root + "..\n");
-         },
+         [](FakeInstallation& install) { install.data[1].WriteSettings("DataRoot=" + install.data[1].root + "..\n"); },
          {{true, 0}, {false, 1}},
          {"Prog/a.dll", "Data0/QVDD.ini", "Data0/Web/index.html", "Download/qvd.ini"},
          {},
