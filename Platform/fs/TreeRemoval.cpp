@@ -383,7 +383,10 @@ std::vector<std::string> ListFolderEntriesBeneath(const std::string& root, const
         if (const int holder = OpenHolderBeneath(root, path, parentPath, name, outcome); holder >= 0) {
             folder = OpenSubfolder(holder, name.c_str());
             outcome.error = folder < 0 ? errno : 0;
-            if (outcome.error == EXDEV) outcome.mountPoints.push_back(path);
+            if (outcome.error == EXDEV) {
+                outcome.mountPoints.push_back(path);
+                outcome.error = 0;
+            }
             close(holder);
         }
     }
