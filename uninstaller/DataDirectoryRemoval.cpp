@@ -1,5 +1,7 @@
 #include "uninstaller/DataDirectoryRemoval.h"
 
+#include <cerrno>
+
 #include "Platform/fs/NativePath.h"
 
 namespace {
@@ -72,6 +74,16 @@ void RemoveDatabaseFiles(const std::string& db, RemovalScope& scope, const std::
     if (start > 0) scope.RemoveMatching(folder, EntryKind::NonFolders, filtered.Literal(name.substr(start)), root);
 }
 
+// Removes a folder of the data directory when it is empty; one that stays
+// is named with what keeps it.
+void RemoveDataFolder(RemovalScope& scope, const std::string& folder, const std::string& root) {
+    const int error = scope.RemoveFolderIfEmpty(folder, root);
+    if (error == ENOTEMPTY)
+        scope.Report().Left(folder, LeftReason::HoldsOther);
+    else if (error == ENOTDIR)
+        scope.Report().LeftAfterError(folder, error);
+}
+
 }  // namespace
 
 DataLocations DataLocations::Read(QVIRegistry& settings) {
@@ -104,29 +116,29 @@ void RemoveDataDirectory(const DataLocations& locations, RemovalScope& scope) {
     if (const std::string log = folderAt(locations.log); !log.empty()) {
         scope.RemoveMatching(log, EntryKind::NonFolders, NameMask::Wildcards("*.log"), root);
         scope.RemoveMatching(log, EntryKind::NonFolders, NameMask::Wildcards("*.zip"), root);
-        scope.RemoveFolderIfEmpty(log, root);
+        RemoveDataFolder(scope, log, root);
     }
     if (const std::string db = NativeOf(locations.db); !db.empty()) RemoveDatabaseFiles(db, scope, root);
     if (const std::string folder = folderAt(locations.galleries); !folder.empty()) {
         scope.RemoveMatching(folder, EntryKind::Folders, galleries, root);
-        scope.RemoveFolderIfEmpty(folder, root);
+        RemoveDataFolder(scope, folder, root);
     }
     if (const std::string folder = folderAt(locations.cache); !folder.empty()) {
         scope.RemoveMatching(folder, EntryKind::Folders, galleries, root);
         scope.RemoveTree(InFolder(folder, "TempImg"), root);
-        scope.RemoveFolderIfEmpty(folder, root);
+        RemoveDataFolder(scope, folder, root);
     }
     if (const std::string folder = folderAt(locations.images); !folder.empty()) {
         scope.RemoveMatching(folder, EntryKind::Folders, galleries, root);
         scope.RemoveFile(InFolder(folder, "TagIcons.wyi"), root);
-        scope.RemoveFolderIfEmpty(folder, root);
+        RemoveDataFolder(scope, folder, root);
     }
     if (const std::string folder = folderAt(locations.lex); !folder.empty()) {
         scope.RemoveMatching(folder, EntryKind::NonFolders, NameMask::Wildcards("ssce??u.tlx"), root);
-        scope.RemoveFolderIfEmpty(folder, root);
+        RemoveDataFolder(scope, folder, root);
     }
     scope.RemoveFile(InFolder(root, "QVDD.ini"), root);
     scope.RemoveTree(InFolder(root, "Burn"), root);
     scope.RemoveTree(InFolder(root, "Temp"), root);
-    scope.RemoveFolderIfEmpty(root, root);
+    RemoveDataFolder(scope, root, root);
 }

@@ -31,12 +31,28 @@ bool ScriptEmptiesFolder(const std::string& folder, const std::set<std::string>&
     return true;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Whether the line can be taken as it stands: a full path without blanks at
+// its start or at the end of the line or of its last name (the list's
+// platform drops those where this one keeps them, so such a line may mean
+// another name than it shows).
+bool TakenAsItStands(const std::string& native, const CString& line) {
+    const int length = line.GetLength();
+    if (native.empty() || native[0] != '/' || IsBlank(line[0]) || IsBlank(line[length - 1])) return false;
+    return length < 2 || !NamesListedFolder(line) || !IsBlank(line[length - 2]);
+}
+
 }  // namespace
 
 void RemoveListedEntries(const InstalledPathSet& paths, RemovalScope& scope, std::list<std::string>& deferred) {
     for (auto entry = paths.rbegin(); entry != paths.rend(); ++entry) {
         if (entry->IsEmpty()) continue;
         const std::string native = platform::NativePath(std::string(*entry, static_cast<size_t>(entry->GetLength())));
+        if (!TakenAsItStands(native, *entry)) {
+            scope.Report().Left(native, LeftReason::LinePassedOver);
+            continue;
+        }
         if (!NamesListedFolder(*entry)) {
             scope.RemoveFile(native, {});
             continue;

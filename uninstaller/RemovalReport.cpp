@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/text/Cp1252.h"
@@ -16,11 +17,18 @@ std::string Formatted(const char* format, unsigned long number) {
     return text;
 }
 
+// The path without trailing separators: a folder named with and without
+// one is one entry.
+std::string_view WithoutTrailingSeparators(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 }  // namespace
 
 void RemovalReport::Left(const std::string& native, LeftReason reason, const std::string& detail) {
     for (const LeftEntry& entry : left_) {
-        if (entry.path == native) return;
+        if (WithoutTrailingSeparators(entry.path) == WithoutTrailingSeparators(native)) return;
     }
     left_.push_back({native, reason, detail});
     if (toStandardError_) std::fprintf(stderr, "Remquill: %s\n", platform::Cp1252ToUtf8(Line(left_.back())).c_str());

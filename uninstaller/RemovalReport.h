@@ -9,22 +9,26 @@
 
 // Why something the run was asked to remove is still there.
 enum class LeftReason {
-    Outside,       // not inside the program folder or a chosen data directory (detail: what it resolves to)
-    RootItself,    // the program folder or a data directory itself, where only what it holds may go
-    NotChosen,     // at, in or holding a data directory that was not chosen (detail: that directory)
-    MountPoint,    // another file system, or another mount of one, is mounted there
-    Link,          // a program folder or data directory that is a symbolic link
-    SystemFolder,  // "/", a folder directly under it, or an account's home folder
-    NotFolder,     // a program folder or data directory that is no folder
-    InUse,         // EBUSY, ETXTBSY
-    NoPermission,  // EACCES, EPERM, EROFS
-    NotEmpty,      // a listed folder that still holds what the installation did not list
-    Untrusted,     // settings or a list that other accounts can change
-    NotRun,        // a setup program or server library that is not used
-    NotStarted,    // the script that finishes the uninstall
-    ListTooLarge,  // the installed-file list is over its size limit
-    Unreadable,    // the installed-file list cannot be read
-    Failed,        // any other error (its text follows)
+    Outside,         // not inside the program folder or a chosen data directory (detail: what it resolves to)
+    RootItself,      // the program folder or a data directory itself, where only what it holds may go
+    NotChosen,       // at, in or holding a data directory that was not chosen (detail: that directory)
+    MountPoint,      // another file system, or another mount of one, is mounted there
+    MountOnTheWay,   // lies beneath a folder where another file system is mounted (detail: that folder)
+    Link,            // a symbolic link where a folder is to be removed, or a root that is one
+    LinkOnTheWay,    // lies beneath a folder that has become a symbolic link (detail: that folder)
+    SystemFolder,    // "/", a folder directly under it, or an account's home folder
+    NotFolder,       // a program folder or data directory that is no folder
+    InUse,           // EBUSY, ETXTBSY
+    NoPermission,    // EACCES, EPERM, EROFS
+    NotEmpty,        // a listed folder that still holds what the installation did not list
+    HoldsOther,      // a folder of a chosen data directory that still holds other files
+    LinePassedOver,  // a line of the installed-file list that is no full path, or has blanks at its start or end
+    Untrusted,       // settings or a list that other accounts can change
+    NotRun,          // a setup program or server library that is not used
+    NotStarted,      // the script that finishes the uninstall
+    ListTooLarge,    // the installed-file list is over its size limit
+    Unreadable,      // the installed-file list cannot be read
+    Failed,          // any other error (its text follows)
 };
 
 struct LeftEntry {
@@ -42,7 +46,8 @@ public:
     explicit RemovalReport(bool toStandardError = true) : toStandardError_(toStandardError) {}
 
     void Removed() { ++removed_; }
-    // Notes a name left; a name already noted is not noted twice.
+    // Notes a name left; a name already noted (with or without a trailing
+    // separator) is not noted twice.
     void Left(const std::string& native, LeftReason reason, const std::string& detail = {});
     // Notes a name whose removal failed with the errno value.
     void LeftAfterError(const std::string& native, int error);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "Platform/fs/IoFaults.h"
 #include "Platform/fs/NativeFile.h"
 #include "Platform/text/Cp1252.h"
 #include "uninstaller/RemovalTools.h"
@@ -10,53 +9,12 @@
 
 namespace {
 
-// How deep the search for the cause of a failed tree removal goes.
-constexpr int kRemainderDepth = 64;
-
 bool StrictlyInside(const std::string& path, const std::string& root) {
     return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
 
 bool IsThere(const std::string& native, platform::FileStatus& status) {
     return platform::LinkStatus(native, status) == 0;
-}
-
-// Removes one name that is no folder, through the fault seam; 0 when it is
-// gone or was not there.
-int RemoveScopedName(const std::string& native) {
-    int error = platform::CheckIoFault(platform::IoOperation::Remove, 0).error;
-    if (error == 0) error = platform::RemoveFile(native);
-    return error == ENOENT ? 0 : error;
-}
-
-// After a tree removal failed: removes what it can of the rest and answers
-// the error of the first name that resisted (0 when all is gone now, or
-// when only the mount points the walk named, and the folders holding them,
-// are left; `heldByMount` then tells so).  Mount points are not entered.
-int ErrorOfRemainder(const std::string& native, int depth, bool& heldByMount) {
-    platform::FileStatus status;
-    if (!IsThere(native, status)) return 0;
-    if (status.kind != platform::FileKind::Directory) return RemoveScopedName(native);
-    if (depth > 0 && platform::IsMountPoint(native)) {
-        heldByMount = true;
-        return 0;
-    }
-    bool holdsMount = false;
-    if (depth < kRemainderDepth) {
-        for (const std::string& name : platform::ListFolderEntries(native, platform::EntryKind::NonFolders)) {
-            if (const int error = RemoveScopedName(native + "/" + name); error != 0) return error;
-        }
-        for (const std::string& name : platform::ListFolderEntries(native, platform::EntryKind::Folders)) {
-            if (const int error = ErrorOfRemainder(native + "/" + name, depth + 1, holdsMount); error != 0)
-                return error;
-        }
-    }
-    const int error = platform::RemoveEmptyFolder(native);
-    if (error == ENOTEMPTY && holdsMount) {
-        heldByMount = true;
-        return 0;
-    }
-    return error == ENOENT ? 0 : error;
 }
 
 // The path without trailing separators, as it is compared with its
@@ -127,9 +85,9 @@ RemovalScope::Verdict RemovalScope::Judge(const std::string& resolved, const std
     auto judge = [&](const std::string& root) {
         if (StrictlyInside(resolved, root) || (rootItself && resolved == root)) {
             verdict.kind = Verdict::Inside;
-            verdict.atRoot = verdict.atRoot || resolved == root;
-        }
-        else if (resolved == root && verdict.kind == Verdict::Outside)
+            // The innermost root: it may itself be a mount point.
+            if (root.size() > verdict.root.size()) verdict.root = root;
+        } else if (resolved == root && verdict.kind == Verdict::Outside)
             verdict.kind = Verdict::RootItself;
     };
     if (within.empty()) {
@@ -141,7 +99,7 @@ RemovalScope::Verdict RemovalScope::Judge(const std::string& resolved, const std
     for (const Kept& kept : protected_) {
         if (resolved == kept.resolved || StrictlyInside(resolved, kept.resolved) ||
             (tree && StrictlyInside(kept.resolved, resolved)))
-            return {Verdict::NotChosen, &kept, false};
+            return {Verdict::NotChosen, &kept, {}};
     }
     return verdict;
 }
@@ -162,10 +120,20 @@ void RemovalScope::NoteRefusal(const std::string& native, const std::string& res
     }
 }
 
-bool RemovalScope::RefusedAsMountPoint(const std::string& native, const std::string& resolved) {
-    if (!platform::IsMountPoint(resolved)) return false;
-    report_.Left(native, LeftReason::MountPoint);
-    return true;
+void RemovalScope::NoteOutcome(const std::string& native, const std::string& path,
+                               const platform::BeneathRemoval& outcome) {
+    if (outcome.gone) {
+        report_.Removed();
+        return;
+    }
+    if (!outcome.stoppedAt.empty()) {
+        report_.Left(native, outcome.error == ELOOP ? LeftReason::LinkOnTheWay : LeftReason::MountOnTheWay,
+                     outcome.stoppedAt);
+        return;
+    }
+    for (const std::string& mountPoint : outcome.mountPoints)
+        report_.Left(mountPoint == path ? native : mountPoint, LeftReason::MountPoint);
+    if (outcome.error != 0) report_.LeftAfterError(native, outcome.error);
 }
 
 bool RemovalScope::Permits(const std::string& native, const std::string& within, bool rootItself) {
@@ -178,7 +146,8 @@ bool RemovalScope::Permits(const std::string& native, const std::string& within,
     return false;
 }
 
-std::string RemovalScope::Admitted(const std::string& native, const std::string& within, bool rootItself, bool tree) {
+RemovalScope::Target RemovalScope::Admitted(const std::string& native, const std::string& within, bool rootItself,
+                                            bool tree) {
     const std::string resolved = Resolve(native);
     platform::FileStatus status;
     if (resolved.empty() || !IsThere(resolved, status)) return {};
@@ -187,68 +156,60 @@ std::string RemovalScope::Admitted(const std::string& native, const std::string&
         NoteRefusal(native, resolved, verdict);
         return {};
     }
-    if (!verdict.atRoot && RefusedAsMountPoint(native, resolved)) return {};
     // A tree is never a home folder, wherever it lies.
     if (tree && status.kind == platform::FileKind::Directory && RemovableTreePath(resolved).empty()) {
         report_.Left(native, LeftReason::SystemFolder);
         return {};
     }
-    return resolved;
+    return {resolved, verdict.root};
 }
 
 void RemovalScope::RemoveFile(const std::string& native, const std::string& within) {
-    const std::string path = Admitted(native, within, false, false);
-    if (path.empty()) return;
-    if (const int error = RemoveScopedName(path); error != 0)
-        report_.LeftAfterError(native, error);
-    else
-        report_.Removed();
+    const Target target = Admitted(native, within, false, false);
+    if (!target.path.empty()) NoteOutcome(native, target.path, platform::RemoveNameBeneath(target.root, target.path));
 }
 
 void RemovalScope::RemoveTree(const std::string& native, const std::string& within) {
-    const std::string path = Admitted(native, within, false, true);
-    if (path.empty()) return;
-    std::vector<std::string> mountPoints;
-    const bool gone = platform::RemoveTree(path, &mountPoints);
-    for (const std::string& mountPoint : mountPoints) report_.Left(mountPoint, LeftReason::MountPoint);
-    if (gone) {
-        report_.Removed();
-        return;
-    }
-    bool heldByMount = false;
-    if (const int error = ErrorOfRemainder(path, 0, heldByMount); error != 0)
-        report_.LeftAfterError(native, error);
-    else if (!heldByMount)
-        report_.Removed();
+    const Target target = Admitted(native, within, false, true);
+    if (!target.path.empty()) NoteOutcome(native, target.path, platform::RemoveTreeBeneath(target.root, target.path));
 }
 
 int RemovalScope::RemoveFolderIfEmpty(const std::string& native, const std::string& within) {
     const std::string resolved = Resolve(native);
     platform::FileStatus status;
     if (resolved.empty() || !IsThere(resolved, status)) return 0;
-    if (const Verdict verdict = Judge(resolved, within, true, false); verdict.kind != Verdict::Inside) {
+    const Verdict verdict = Judge(resolved, within, true, false);
+    if (verdict.kind != Verdict::Inside) {
         NoteRefusal(native, resolved, verdict);
         return -1;
     }
-    if (RefusedAsMountPoint(native, resolved)) return -1;
-    const int error = platform::RemoveEmptyFolder(resolved);
-    if (error == 0) {
-        report_.Removed();
-    } else if (error != ENOENT && error != ENOTEMPTY && error != ENOTDIR) {
-        report_.LeftAfterError(native, error);
+    const platform::BeneathRemoval outcome = platform::RemoveEmptyFolderBeneath(verdict.root, resolved);
+    // What still holds something, or stands where a folder is named, is
+    // the caller's to note.
+    if (outcome.error == ENOTEMPTY || outcome.error == ENOTDIR) return outcome.error;
+    if (outcome.error == ELOOP && outcome.stoppedAt.empty()) {
+        report_.Left(native, LeftReason::Link);
+        return -1;
     }
-    return error == ENOENT ? 0 : error;
+    NoteOutcome(native, resolved, outcome);
+    return outcome.gone ? 0 : -1;
 }
 
 void RemovalScope::RemoveMatching(const std::string& folder, platform::EntryKind kind, const NameMask& mask,
                                   const std::string& within) {
-    const std::string path = Admitted(folder, within, true, false);
-    if (path.empty()) return;
-    for (const std::string& name : platform::ListFolderEntries(path, kind)) {
+    const Target target = Admitted(folder, within, true, false);
+    if (target.path.empty()) return;
+    platform::BeneathRemoval why;
+    const std::vector<std::string> names = platform::ListFolderEntriesBeneath(target.root, target.path, kind, &why);
+    if (!why.stoppedAt.empty() || !why.mountPoints.empty()) {
+        NoteOutcome(folder, target.path, why);
+        return;
+    }
+    for (const std::string& name : names) {
         if (!mask.Matches(name)) continue;
         if (kind == platform::EntryKind::Folders)
-            RemoveTree(path + "/" + name, within);
+            RemoveTree(target.path + "/" + name, within);
         else
-            RemoveFile(path + "/" + name, within);
+            RemoveFile(target.path + "/" + name, within);
     }
 }

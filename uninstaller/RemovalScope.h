@@ -9,10 +9,13 @@
 // A root itself is only ever removed as an empty folder.  A root may be a
 // mount point (what it holds is what the settings name), but below a root
 // nothing is removed where another file system (or another mount of one)
-// is mounted, and no tree removal enters one.  What is refused, and what fails, is noted in the
-// run's report with its cause when something is there; a name that is not
-// there is passed over.  Paths are native.  One object per run, used on the
-// run's thread.
+// is mounted, or beneath such a place: the path judged is reached by
+// walking down from its root, name by name, following no link and crossing
+// no mount (platform::RemoveNameBeneath and its kin), and no tree removal
+// enters a mount.  What is refused, and what fails, is noted in the run's
+// report with its cause when something is there; a name that is not there
+// is passed over.  Paths are native.  One object per run, used on the run's
+// thread.
 #include <string>
 #include <vector>
 
@@ -50,8 +53,9 @@ public:
     // A folder with everything in it (a link as a link).
     void RemoveTree(const std::string& native, const std::string& within);
     // An empty folder; the root itself may be.  Answers 0 when it is gone or
-    // was not there, else the errno value (a failure other than ENOTEMPTY
-    // and ENOTDIR noted), or -1 when refused.
+    // was not there; ENOTEMPTY when it still holds something and ENOTDIR
+    // when something else stands there (neither noted: the caller says what
+    // stays); -1 when it was refused or failed otherwise (noted).
     int RemoveFolderIfEmpty(const std::string& native, const std::string& within);
     // The entries of that kind directly in the folder (the root itself
     // allowed) whose names match the mask: files one by one, folders each
@@ -76,16 +80,23 @@ private:
     struct Verdict {
         enum Kind { Inside, Outside, RootItself, NotChosen } kind = Outside;
         const Kept* kept = nullptr;  // for NotChosen
-        bool atRoot = false;         // Inside as the root itself
+        std::string root;            // for Inside: the innermost root that holds it
+    };
+    // A path to remove and the root it is reached from.
+    struct Target {
+        std::string path;
+        std::string root;
     };
 
-    // The resolved path when it is there and permitted; empty otherwise.
-    std::string Admitted(const std::string& native, const std::string& within, bool rootItself, bool tree);
+    // The resolved path when it is there and permitted, with its root;
+    // empty otherwise.
+    Target Admitted(const std::string& native, const std::string& within, bool rootItself, bool tree);
     Verdict Judge(const std::string& resolved, const std::string& within, bool rootItself, bool tree) const;
     // Notes why the path (`native` as given, `resolved` as judged) is kept.
     void NoteRefusal(const std::string& native, const std::string& resolved, const Verdict& verdict);
-    // Notes a name where something is mounted; true when it is one.
-    bool RefusedAsMountPoint(const std::string& native, const std::string& resolved);
+    // Notes what a removal of the path (`native` as given, `path` as
+    // judged) did: removed, or kept with its cause.
+    void NoteOutcome(const std::string& native, const std::string& path, const platform::BeneathRemoval& outcome);
 
     RemovalReport& report_;
     std::vector<std::string> roots_;  // shared roots

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -92,42 +94,191 @@ bool OnAnotherMount(int outer, int folder, const char* name, bool unknown) {
     return outerPlace.mountKnown && place.mountKnown && outerPlace.mount != place.mount;
 }
 
-bool RemoveAt(int parent, const std::string& name, int flags) {
-    if (CheckIoFault(IoOperation::Remove, 0).error != 0) return false;
-    return unlinkat(parent, name.c_str(), flags) == 0 || errno == ENOENT;
+// What RemoveFolderAt and RemoveNameAt answer when what stays is held only
+// by mount points (named to the caller), not by an error.
+constexpr int kHeldByMount = -1;
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Opens the folder `name` of the open folder `parent` without following a
+// link and without leaving the parent's mount.  The descriptor, or -1 with
+// errno: ELOOP (a link), ENOTDIR (no folder), EXDEV (another mount, or one
+// that cannot be told), or what the system says.
+int OpenSubfolder(int parent, const char* name) {
+    int descriptor = -1;
+    bool tried = false;
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = kFolderFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS;
+    descriptor = static_cast<int>(syscall(SYS_openat2, parent, name, &how, sizeof how));
+    // A kernel (or sandbox) without it, or a rename seen meanwhile: the
+    // plain open below, checked the same way.
+    tried =
+        descriptor >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EAGAIN);
+#endif
+    if (!tried) descriptor = openat(parent, name, kFolderFlags);
+    if (descriptor < 0) {
+        int error = errno;
+        if (error == ELOOP || error == ENOTDIR) {
+            struct stat info {};
+            error = fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+        }
+        errno = error;
+        return -1;
+    }
+    // Judged on the folder as opened, so a mount made after a listing is
+    // seen too; nothing is entered that cannot be judged.
+    if (OnAnotherMount(parent, descriptor, "", true)) {
+        close(descriptor);
+        errno = EXDEV;
+        return -1;
+    }
+    return descriptor;
+}
+
+// Removes the name through the fault seam: 0 when it is gone or was not
+// there, else the errno value.
+int RemoveAt(int parent, const std::string& name, int flags) {
+    if (const int error = CheckIoFault(IoOperation::Remove, 0).error; error != 0) return error;
+    return unlinkat(parent, name.c_str(), flags) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Removes the name `name` (no folder) of the folder `parent` (whose path is
+// `parentPath`); where a file is mounted, which the system refuses to
+// remove, it is named.
+int RemoveNameAt(int parent, const std::string& parentPath, const std::string& name,
+                 std::vector<std::string>& mountPoints) {
+    const int error = RemoveAt(parent, name, 0);
+    if (error == EBUSY && OnAnotherMount(parent, parent, name.c_str(), false)) {
+        mountPoints.push_back(Joined(parentPath, name));
+        return kHeldByMount;
+    }
+    return error;
 }
 
 // Empties the folder `name` of the folder `parent` (whose path is
 // `parentPath`) and removes it; a folder on another mount is left and named.
-bool RemoveFolderAt(int parent, const std::string& parentPath, const std::string& name,
-                    std::vector<std::string>* mountPoints) {
-    const int descriptor = openat(parent, name.c_str(), kFolderFlags);
+// 0 when it is gone, kHeldByMount when only mount points keep it, else the
+// errno value of the first name that resisted.
+int RemoveFolderAt(int parent, const std::string& parentPath, const std::string& name,
+                   std::vector<std::string>& mountPoints) {
+    const std::string path = Joined(parentPath, name);
+    const int descriptor = OpenSubfolder(parent, name.c_str());
     if (descriptor < 0) {
-        // Replaced by a link or a file since it was listed: removed as it is.
-        if (errno == ENOTDIR || errno == ELOOP) return RemoveAt(parent, name, 0);
-        return errno == ENOENT;
-    }
-    const std::string path = parentPath == "/" ? "/" + name : parentPath + "/" + name;
-    // Judged on the folder as opened, so a mount made after the listing is
-    // seen too.
-    // Nothing is entered that cannot be judged.
-    if (OnAnotherMount(parent, descriptor, "", true)) {
-        close(descriptor);
-        if (mountPoints != nullptr) mountPoints->push_back(path);
-        return false;
+        switch (const int error = errno) {
+            case ENOENT: return 0;
+            // Replaced by a link or a file since it was listed: removed as it is.
+            case ELOOP:
+            case ENOTDIR: return RemoveNameAt(parent, parentPath, name, mountPoints);
+            case EXDEV: mountPoints.push_back(path); return kHeldByMount;
+            default: return error;
+        }
     }
     // A second descriptor for the removals; the first is read by the listing.
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const int duplicateError = errno;
     const std::vector<Entry> entries = ListFolder(descriptor);
-    if (own < 0) return false;
+    if (own < 0) return duplicateError;
+    int firstError = 0;
+    bool held = false;
     for (const Entry& entry : entries) {
-        if (entry.folder)
-            RemoveFolderAt(own, path, entry.name, mountPoints);
-        else
-            RemoveAt(own, entry.name, 0);
+        const int result = entry.folder ? RemoveFolderAt(own, path, entry.name, mountPoints)
+                                        : RemoveNameAt(own, path, entry.name, mountPoints);
+        if (result == kHeldByMount)
+            held = true;
+        else if (firstError == 0)
+            firstError = result;
     }
     close(own);
-    return RemoveAt(parent, name, AT_REMOVEDIR);
+    const int error = RemoveAt(parent, name, AT_REMOVEDIR);
+    if (error == 0) return 0;
+    if (firstError != 0) return firstError;
+    return error == ENOTEMPTY && held ? kHeldByMount : error;
+}
+
+// Removes the name as it stands: a folder with its tree, anything else as
+// one name.
+int RemoveEntryAt(int parent, const std::string& parentPath, const std::string& name,
+                  std::vector<std::string>& mountPoints) {
+    struct stat info {};
+    if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    return S_ISDIR(info.st_mode) ? RemoveFolderAt(parent, parentPath, name, mountPoints)
+                                 : RemoveNameAt(parent, parentPath, name, mountPoints);
+}
+
+// The folder that holds the last name of `path`, reached from `root` (see
+// RemoveNameBeneath), as an open descriptor; `parentPath` and `name` take
+// its path and that name.  -1 when the way is not clear, `why` then says
+// why (ENOENT, ENOTDIR: a folder on the way is not there).
+int OpenHolderBeneath(std::string root, const std::string& path, std::string& parentPath, std::string& name,
+                      BeneathRemoval& why) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    why.error = EINVAL;
+    if (root.empty() || root[0] != '/' || root == "/") return -1;
+    if (path == root) {
+        // The root itself: its folder is opened as written.
+        const size_t slash = root.rfind('/');
+        parentPath = slash == 0 ? "/" : root.substr(0, slash);
+        name = root.substr(slash + 1);
+        const int holder = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        why.error = holder < 0 ? errno : 0;
+        return holder;
+    }
+    if (path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 || path[root.size()] != '/')
+        return -1;
+    std::vector<std::string> names;
+    for (size_t start = root.size() + 1;;) {
+        const size_t slash = path.find('/', start);
+        names.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (names.back().empty() || names.back() == "." || names.back() == "..") return -1;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    int holder = open(root.c_str(), kFolderFlags);
+    if (holder < 0) {
+        why.error = errno;
+        if (why.error == ELOOP) why.stoppedAt = root;
+        return -1;
+    }
+    parentPath = root;
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        const int next = OpenSubfolder(holder, names[i].c_str());
+        const int error = errno;
+        close(holder);
+        parentPath = Joined(parentPath, names[i]);
+        if (next < 0) {
+            why.error = error;
+            if (error == ELOOP || error == EXDEV) why.stoppedAt = parentPath;
+            return -1;
+        }
+        holder = next;
+    }
+    name = names.back();
+    why.error = 0;
+    return holder;
+}
+
+// Runs the removal of the last name of `path` in the folder reached from
+// the root; a way blocked by a missing folder means the name is gone.
+template <typename Removal>
+BeneathRemoval RemoveBeneath(const std::string& root, const std::string& path, Removal removal) {
+    BeneathRemoval outcome;
+    std::string parentPath;
+    std::string name;
+    const int holder = OpenHolderBeneath(root, path, parentPath, name, outcome);
+    if (holder < 0) {
+        outcome.gone = outcome.error == ENOENT || outcome.error == ENOTDIR;
+        if (outcome.gone) outcome.error = 0;
+        return outcome;
+    }
+    const int result = removal(holder, parentPath, name, outcome.mountPoints);
+    close(holder);
+    outcome.gone = result == 0;
+    outcome.error = result == kHeldByMount ? 0 : result;
+    return outcome;
 }
 
 std::pair<std::string, std::string> SplitLast(const std::string& native) {
@@ -166,15 +317,10 @@ bool RemoveTree(const std::string& native, std::vector<std::string>* mountPoints
     if (name.empty() || name == "." || name == ".." || name == "/") return false;
     const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) return errno == ENOENT;
-    struct stat info {};
-    bool gone;
-    if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        gone = errno == ENOENT;
-    else if (S_ISDIR(info.st_mode))
-        gone = RemoveFolderAt(parent, parentPath, name, mountPoints);
-    else
-        gone = RemoveAt(parent, name, 0);
+    std::vector<std::string> found;
+    const bool gone = RemoveEntryAt(parent, parentPath, name, found) == 0;
     close(parent);
+    if (mountPoints != nullptr) mountPoints->insert(mountPoints->end(), found.begin(), found.end());
     return gone;
 }
 
@@ -186,14 +332,72 @@ int RemoveMatchingEntries(const std::string& folder, EntryKind kind,
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     const std::vector<Entry> entries = ListFolder(descriptor);
     if (own < 0) return 0;
+    std::vector<std::string> found;
     int removed = 0;
     for (const Entry& entry : entries) {
         if (entry.folder != (kind == EntryKind::Folders) || !matches(entry.name)) continue;
-        if (entry.folder ? RemoveFolderAt(own, folder, entry.name, mountPoints) : RemoveAt(own, entry.name, 0))
+        if ((entry.folder ? RemoveFolderAt(own, folder, entry.name, found)
+                          : RemoveNameAt(own, folder, entry.name, found)) == 0)
             ++removed;
     }
     close(own);
+    if (mountPoints != nullptr) mountPoints->insert(mountPoints->end(), found.begin(), found.end());
     return removed;
+}
+
+BeneathRemoval RemoveNameBeneath(const std::string& root, const std::string& path) {
+    return RemoveBeneath(root, path, RemoveNameAt);
+}
+
+BeneathRemoval RemoveTreeBeneath(const std::string& root, const std::string& path) {
+    return RemoveBeneath(root, path, RemoveEntryAt);
+}
+
+BeneathRemoval RemoveEmptyFolderBeneath(const std::string& root, const std::string& path) {
+    return RemoveBeneath(
+        root, path, [&](int holder, const std::string&, const std::string& name, std::vector<std::string>& mounts) {
+            struct stat info {};
+            if (fstatat(holder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+            if (!S_ISDIR(info.st_mode)) return S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+            if (OnAnotherMount(holder, holder, name.c_str(), false)) {
+                mounts.push_back(path);
+                return kHeldByMount;
+            }
+            return RemoveAt(holder, name, AT_REMOVEDIR);
+        });
+}
+
+std::vector<std::string> ListFolderEntriesBeneath(const std::string& root, const std::string& path, EntryKind kind,
+                                                  BeneathRemoval* why) {
+    BeneathRemoval outcome;
+    int folder = -1;
+    std::string trimmedRoot = root;
+    while (trimmedRoot.size() > 1 && trimmedRoot.back() == '/') trimmedRoot.pop_back();
+    if (path == trimmedRoot) {
+        // The root itself, which may be a mount point.
+        folder = open(trimmedRoot.c_str(), kFolderFlags);
+        outcome.error = folder < 0 ? errno : 0;
+    } else {
+        std::string parentPath;
+        std::string name;
+        if (const int holder = OpenHolderBeneath(root, path, parentPath, name, outcome); holder >= 0) {
+            folder = OpenSubfolder(holder, name.c_str());
+            outcome.error = folder < 0 ? errno : 0;
+            if (outcome.error == EXDEV) {
+                outcome.mountPoints.push_back(path);
+                outcome.error = 0;
+            }
+            close(holder);
+        }
+    }
+    std::vector<std::string> names;
+    if (folder >= 0) {
+        for (Entry& entry : ListFolder(folder)) {
+            if (entry.folder == (kind == EntryKind::Folders)) names.push_back(std::move(entry.name));
+        }
+    }
+    if (why != nullptr) *why = std::move(outcome);
+    return names;
 }
 
 std::vector<std::string> ListFolderEntries(const std::string& folder, EntryKind kind) {

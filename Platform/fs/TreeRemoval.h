@@ -58,6 +58,49 @@ std::vector<std::string> ListFolderEntries(const std::string& folder, EntryKind 
 // a folder that still holds something, ENOENT when there is none).
 int RemoveEmptyFolder(const std::string& native);
 
+// Removals beneath a root folder.  `root` is the absolute native path of a
+// folder, opened as written (callers pass it resolved; it may itself be a
+// mount point).  `path` is the root itself or a path inside it, written as
+// the root followed by names (no ".", "..", or doubled separators: a
+// resolved folder and a name give such a path).  The walk goes down from the
+// root one name at a time, each folder opened beneath the one before it
+// (openat2 with RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS where
+// the kernel has it, else openat with O_NOFOLLOW | O_DIRECTORY) and checked
+// to lie on the mount of the one before it, as the tree walk checks: a link
+// or another mount on the way stops it before anything is removed, and the
+// removal itself is made relative to the folder so reached.
+struct BeneathRemoval {
+    // The name is gone, or was not there.
+    bool gone = false;
+    // When not gone: the errno value of the first name that resisted; 0 when
+    // only mount points (in `mountPoints`), and the folders holding them,
+    // stay.  ELOOP or EXDEV with `stoppedAt`: a link or another mount on
+    // the way.  EINVAL: the path does not lie in the root.
+    int error = 0;
+    // The folder on the way (below the root, above the name) that is a link
+    // or lies on another mount; empty when the way was clear.
+    std::string stoppedAt;
+    // Where something is mounted and nothing was entered or removed: the
+    // name itself, or folders in a tree.
+    std::vector<std::string> mountPoints;
+};
+
+// One name that is no folder (a link is removed as a link); a name where
+// something is mounted is not removed.
+BeneathRemoval RemoveNameBeneath(const std::string& root, const std::string& path);
+// A folder with everything in it, as RemoveTree removes it (a link as a
+// link).
+BeneathRemoval RemoveTreeBeneath(const std::string& root, const std::string& path);
+// An empty folder (the root itself may be one); error ENOTEMPTY for one that
+// still holds something, ELOOP for a link and ENOTDIR for anything else that
+// is no folder (neither removed).
+BeneathRemoval RemoveEmptyFolderBeneath(const std::string& root, const std::string& path);
+// The entries of that kind directly in the folder (the root itself
+// allowed), as ListFolderEntries lists them; `why` tells why nothing could
+// be listed (error, stoppedAt, the folder itself in mountPoints).
+std::vector<std::string> ListFolderEntriesBeneath(const std::string& root, const std::string& path, EntryKind kind,
+                                                  BeneathRemoval* why = nullptr);
+
 // A new folder only this account can enter (mode 0700), made under
 // `parent` with a name of `prefix` and six random characters (mkdtemp);
 // empty when it cannot be made.

@@ -31,6 +31,13 @@ ScopedBindMount::ScopedBindMount(const std::string& from, const std::string& ont
     if (error_.empty()) onto_ = onto;
 }
 
+ScopedTmpfsMount::ScopedTmpfsMount(const std::string& onto) {
+    mount_.error_ = EnterPrivateMountNamespace();
+    if (mount_.error_.empty() && mount("ozmar-test", onto.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        mount_.error_ = "cannot mount a tmpfs on " + onto + ": " + std::strerror(errno);
+    if (mount_.error_.empty()) mount_.onto_ = onto;
+}
+
 ScopedBindMount::~ScopedBindMount() {
     if (!onto_.empty()) umount2(onto_.c_str(), MNT_DETACH);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A bind mount for tests: one folder mounted on another, as a person mounts
-// a disk or binds a folder into an installation.  It is made in a mount
+// A bind mount for tests: one folder (or file) mounted on another, as a
+// person mounts a disk or binds a folder into an installation; or a fresh
+// tmpfs mounted on a folder (ScopedTmpfsMount).  It is made in a mount
 // namespace of the calling thread's own (entered once per thread, every
 // mount in it made private first), so nothing of it is seen outside the
 // test process, and it ends with the process at the latest; the destructor
@@ -23,8 +24,24 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    friend class ScopedTmpfsMount;
+    ScopedBindMount() = default;
+
     std::string onto_;
     std::string error_;
+};
+
+// A small empty tmpfs mounted on the folder, in the same private mount
+// namespace; what is written into it afterwards lies on that file system.
+class ScopedTmpfsMount {
+public:
+    explicit ScopedTmpfsMount(const std::string& onto);
+
+    bool Made() const { return mount_.Made(); }
+    const std::string& Error() const { return mount_.Error(); }
+
+private:
+    ScopedBindMount mount_;
 };
 
 }  // namespace platform

@@ -91,9 +91,24 @@ struct FakeDataDirectory {
         Put(root + "QVDD.ini", "[a]\nb=c\n");
         Put(root + "Burn/disc/track");
         Put(root + "Temp/t.tmp");
-        WriteSettings("DataRoot=" + root + "\nWeb=" + root + "Web/\nLog=" + root + "Log/\nDB=" + root +
-                      "DB/Rera.mdb\nGalleries=" + root + "Galleries/\nCache=" + root + "Cache/\nImages=" + root +
-                      "Images/\nLex=" + root + "Lex/\n");
+        WriteSettings(Locations(root + "DB/Rera.mdb"));
+    }
+
+    // Leaves only what the removal table removes, the database directly in
+    // the data root and the settings in its "QVDD.ini" (as the product keeps
+    // them), so that the whole data directory can go.
+    void MakeWhollyRemovable() {
+        for (const char* kept : {"Log/keep", "Galleries/x.st1_wy", "DB", "data.ini"}) fs::remove_all(root + kept);
+        Put(root + "Rera.mdb");
+        settings = root + "QVDD.ini";
+        WriteSettings(Locations(root + "Rera.mdb"));
+    }
+
+    // Every location of the removal table, in the data root.
+    std::string Locations(const std::string& database) const {
+        return "DataRoot=" + root + "\nWeb=" + root + "Web/\nLog=" + root + "Log/\nDB=" + database +
+               "\nGalleries=" + root + "Galleries/\nCache=" + root + "Cache/\nImages=" + root + "Images/\nLex=" + root +
+               "Lex/\n";
     }
 
     // The settings file with these lines of the section "Locations".

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 #include "Platform/fs/IoFaults.h"
 #include "Platform/testing/IoFaultInjection.h"
@@ -114,10 +115,12 @@ void RunContainmentCase(const ContainmentCase& c, FakeInstallation& install, con
     EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download"), c.downloadKeyStays)
         << c.name;
     EXPECT_EQ(box.rfind(GetPartlyUninstalledText(), 0), 0u) << c.name << ": " << box;
-    // Where no refusal is expected, there is none.
+    // Where no refusal is expected, there is none: only folders that hold
+    // other files are left.
     if (c.left.empty()) {
         for (const LeftEntry& entry : report.LeftEntries())
-            EXPECT_EQ(entry.reason, LeftReason::NotEmpty) << c.name << ": " << entry.path;
+            EXPECT_TRUE(entry.reason == LeftReason::NotEmpty || entry.reason == LeftReason::HoldsOther)
+                << c.name << ": " << entry.path;
     }
     for (const Named& named : c.left) {
         EXPECT_TRUE(Names(report.LeftEntries(), sandbox + named.path, named.reason))
@@ -153,6 +156,15 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
           {"Outside/", LeftReason::Outside},
           {"Data1/QVDD.ini", LeftReason::Outside},
           {"Data1/", LeftReason::Outside}}},
+        {"list lines with blanks at their ends, which may mean other names",
+         [](FakeInstallation& install) {
+             Put(install.list, testsupport::ReadFile(install.list) + install.outside + "/precious.txt \r\n" +
+                                   install.program + "Sub /\r\n");
+         },
+         {{false, 0}, {false, 1}},
+         {"Outside/precious.txt"},
+         {"Prog/Sub"},
+         {{"Outside/precious.txt ", LeftReason::LinePassedOver}, {"Prog/Sub /", LeftReason::LinePassedOver}}},
         {"a location that is the data root itself",
          [](FakeInstallation& install) {
              const std::string root = install.data[0].root;
@@ -175,9 +187,7 @@ TEST_F(RemovalContainment, NothingOutsideGoesAndEachRefusalIsNamed) {
          {"Prog/a.dll"},
          {{"Linked/", LeftReason::Link}}},
         {"a data root not chosen, written through \"..\", that holds everything",
-         [](FakeInstallation& install) {
-             install.data[1].WriteSettings("DataRoot=" + install.data[1].root + "..\n");
-         },
+         [](FakeInstallation& install) { install.data[1].WriteSettings("DataRoot=" + install.data[1].root + "..\n"); },
          {{true, 0}, {false, 1}},
          {"Prog/a.dll", "Data0/QVDD.ini", "Data0/Web/index.html", "Download/qvd.ini"},
          {},
@@ -256,6 +266,90 @@ TEST_F(RemovalContainment, NothingIsRemovedAcrossAMount) {
         UninstallProcedure procedure(nullptr, ContainmentProcess());
         procedure.Run(c.items);
         RunContainmentCase(c, install, LastBox(), procedure.Report());
+    }
+}
+
+// Another file system mounted inside a root, with names beneath it that the
+// list or the removal table name: nothing there goes (nor what lies outside
+// the installation and a bind mount shows there), and each name kept is
+// named once, with the mount on its way.  Mounting needs root; elsewhere the
+// test is skipped with the reason.
+TEST_F(RemovalContainment, NothingBeneathAMountIsRemoved) {
+    enum class Mount { OutsideFolder, Tmpfs, OutsideFile };
+    struct Case {
+        const char* name;
+        Mount mount;
+        std::string onto;                 // relative to the sandbox
+        std::vector<std::string> inside;  // made beneath the mount once it is there
+        std::vector<std::string> listed;  // list lines added, relative to the sandbox
+        std::vector<Named> left;
+    };
+    const Case cases[] = {
+        {"a folder outside bound onto a listed folder",
+         Mount::OutsideFolder,
+         "Prog/Update",
+         {},
+         {"Prog/Update/", "Prog/Update/precious.txt"},
+         {{"Prog/Update/precious.txt", LeftReason::MountOnTheWay, "@/Prog/Update"},
+          {"Prog/Update/", LeftReason::MountPoint}}},
+        {"a tmpfs on a listed folder, listed files one and two levels beneath it",
+         Mount::Tmpfs,
+         "Prog/Sub",
+         {"s.txt", "deep/t.txt"},
+         {"Prog/Sub/s.txt", "Prog/Sub/deep/", "Prog/Sub/deep/t.txt"},
+         {{"Prog/Sub/s.txt", LeftReason::MountOnTheWay, "@/Prog/Sub"},
+          {"Prog/Sub/deep/t.txt", LeftReason::MountOnTheWay, "@/Prog/Sub"},
+          {"Prog/Sub/deep/", LeftReason::MountOnTheWay, "@/Prog/Sub"},
+          {"Prog/Sub/", LeftReason::MountPoint}}},
+        {"a tmpfs on a chosen data directory's Images folder",
+         Mount::Tmpfs,
+         "Data0/Images",
+         {"TagIcons.wyi", "Spring.st4_wy/p.jpg"},
+         {},
+         {{"Data0/Images/", LeftReason::MountPoint},
+          {"Data0/Images/TagIcons.wyi", LeftReason::MountOnTheWay, "@/Data0/Images"}}},
+        {"a file outside bound onto a listed file",
+         Mount::OutsideFile,
+         "Prog/a.dll",
+         {},
+         {},
+         {{"Prog/a.dll", LeftReason::MountPoint}}},
+    };
+    for (const Case& c : cases) {
+        FakeInstallation install;
+        const std::string sandbox = install.temp / "";
+        const std::string onto = sandbox + c.onto;
+        if (c.mount != Mount::OutsideFile) fs::create_directories(onto);
+        std::optional<platform::ScopedBindMount> bound;
+        std::optional<platform::ScopedTmpfsMount> tmpfs;
+        if (c.mount == Mount::Tmpfs)
+            tmpfs.emplace(onto);
+        else
+            bound.emplace(c.mount == Mount::OutsideFolder ? install.outside : install.outside + "/precious.txt", onto);
+        const std::string error = tmpfs ? tmpfs->Error() : bound->Error();
+        if (!error.empty()) GTEST_SKIP() << error;
+        ContainmentCase expected{c.name, nullptr, {{true, 0}, {false, 1}}, {"Outside/precious.txt"}, {}, c.left};
+        for (const std::string& name : c.inside) {
+            Put(onto + "/" + name);
+            expected.stays.push_back(c.onto + "/" + name);
+        }
+        std::string list = testsupport::ReadFile(install.list);
+        for (const std::string& line : c.listed) list += sandbox + line + "\r\n";
+        Put(install.list, list);
+
+        UninstallProcedure procedure(nullptr, ContainmentProcess());
+        procedure.Run(expected.items);
+        RunContainmentCase(expected, install, LastBox(), procedure.Report());
+        // One entry a name, however often it was asked for, with or without
+        // a trailing separator.
+        for (const Named& named : c.left) {
+            const std::string path = fs::path(sandbox + named.path).lexically_normal().string();
+            const std::string trimmed = path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+            size_t entries = 0;
+            for (const LeftEntry& entry : procedure.Report().LeftEntries())
+                entries += entry.path == trimmed || entry.path == trimmed + "/";
+            EXPECT_EQ(entries, 1u) << c.name << ": " << named.path;
+        }
     }
 }
 

@@ -84,11 +84,15 @@ TEST(UninstallDialog, ListsTheDataRootsSortedWithTheirNumbers) {
 }
 
 TEST(UninstallDialog, ClicksToggleItemsAndButtonThreeUninstalls) {
-    // A folder the list names that still holds a file of the person's makes
-    // the last word say what was left.
+    // A folder the list names, or a chosen data directory, that still holds
+    // a file of the person's makes the last word say what was left.
     for (const bool personsFile : {false, true}) {
         FakeInstallation install;
-        if (!personsFile) std::filesystem::remove(install.program + "Busy/unlisted.txt");
+        if (!personsFile) {
+            std::filesystem::remove(install.program + "Busy/unlisted.txt");
+            install.data[1].MakeWhollyRemovable();
+            install.WriteSettings();
+        }
         platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend useBoxes(&boxes);
         platform::ui::ScopedModalDialogHook answer([&](HWND dialog) {
@@ -105,6 +109,7 @@ TEST(UninstallDialog, ClicksToggleItemsAndButtonThreeUninstalls) {
         CUninstallDlg dialog;
         dialog.m_process = DialogProcessWithoutScript();
         EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(FakeInstallation::Exists(install.data[1].root), personsFile);
         EXPECT_FALSE(FakeInstallation::Exists(install.data[1].root + "Web"));
         EXPECT_TRUE(FakeInstallation::Exists(install.data[0].root + "Web"));
         EXPECT_FALSE(FakeInstallation::Exists(install.program + "a.dll"));

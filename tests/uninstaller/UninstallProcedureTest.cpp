@@ -77,11 +77,16 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
     EXPECT_EQ(shown[0].text, std::string("Couldn't uninstall COM server ") + OZMAR_TEST_UNREGISTER_MISSING_LIBRARY +
                                  ", can't find entry point");
     // The folder that holds a file the installation did not list stays, and
-    // so does the program folder around it: the last word says so.
+    // so does the program folder around it; so do the data directory's
+    // folders that hold other files, and its root: the last word says so.
     const std::string busy = platform::CanonicalPath(install.program + "Busy");
     const std::string program = busy.substr(0, busy.size() - 5);
     EXPECT_EQ(procedure.Report().LeftEntries(),
-              (std::vector<LeftEntry>{{busy, LeftReason::NotEmpty, ""}, {program, LeftReason::NotEmpty, ""}}));
+              (std::vector<LeftEntry>{{root1 + "Log/", LeftReason::HoldsOther, ""},
+                                      {root1 + "Galleries/", LeftReason::HoldsOther, ""},
+                                      {platform::CanonicalPath(root1), LeftReason::HoldsOther, ""},
+                                      {busy, LeftReason::NotEmpty, ""},
+                                      {program, LeftReason::NotEmpty, ""}}));
     EXPECT_EQ(shown[1].text.rfind(GetPartlyUninstalledText(), 0), 0u) << shown[1].text;
     EXPECT_NE(shown[1].text.find(busy + ": holds files the installation did not list"), std::string::npos);
 

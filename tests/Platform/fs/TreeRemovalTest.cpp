@@ -112,6 +112,93 @@ TEST(TreeRemoval, StaysOnTheMountOfItsTree) {
     EXPECT_TRUE(Exists(temp / "outside/photo.jpg"));
 }
 
+// Removals beneath a root reach their name from the root down: a link on
+// the way stops them (here a link in the root to a folder outside), and so
+// does a path that does not lie in the root as written.
+TEST(TreeRemoval, BeneathARootNoLinkIsFollowed) {
+    testsupport::TempFolder temp;
+    const std::string root = temp / "root";
+    Put(temp / "outside/keep.txt");
+    Put(root + "/a/b.txt");
+    fs::create_directories(root + "/a/c");
+    fs::create_directory_symlink(temp / "outside", root + "/link");
+    struct Case {
+        const char* name;
+        platform::BeneathRemoval (*remove)(const std::string&, const std::string&);
+        std::string path;
+        bool gone;
+        int error;
+        std::string stoppedAt;
+    };
+    const Case cases[] = {
+        {"file through the link", platform::RemoveNameBeneath, root + "/link/keep.txt", false, ELOOP, root + "/link"},
+        {"the link written as a folder", platform::RemoveTreeBeneath, root + "/link/", false, EINVAL, ""},
+        {"empty folder that is the link", platform::RemoveEmptyFolderBeneath, root + "/link", false, ELOOP, ""},
+        {"outside the root", platform::RemoveNameBeneath, temp / "outside/keep.txt", false, EINVAL, ""},
+        {"\"..\" out of the root", platform::RemoveNameBeneath, root + "/../outside/keep.txt", false, EINVAL, ""},
+        {"folder still holding one", platform::RemoveEmptyFolderBeneath, root + "/a", false, ENOTEMPTY, ""},
+        {"beneath a missing folder", platform::RemoveNameBeneath, root + "/missing/x", true, 0, ""},
+        {"a file", platform::RemoveNameBeneath, root + "/a/b.txt", true, 0, ""},
+        {"the link itself, as a link", platform::RemoveTreeBeneath, root + "/link", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const platform::BeneathRemoval outcome = c.remove(root, c.path);
+        EXPECT_EQ(outcome.gone, c.gone) << c.name;
+        EXPECT_EQ(outcome.error, c.error) << c.name;
+        EXPECT_EQ(outcome.stoppedAt, c.stoppedAt) << c.name;
+        EXPECT_TRUE(Exists(temp / "outside/keep.txt")) << c.name;
+    }
+    EXPECT_FALSE(Exists(root + "/a/b.txt"));
+    EXPECT_FALSE(Exists(root + "/link"));
+    EXPECT_EQ(platform::ListFolderEntriesBeneath(root, root, platform::EntryKind::Folders),
+              std::vector<std::string>{"a"});
+    EXPECT_TRUE(platform::RemoveTreeBeneath(root, root + "/a").gone);
+    EXPECT_TRUE(platform::RemoveEmptyFolderBeneath(root, root).gone);
+}
+
+// Below a root nothing on another mount is reached, however deep; the root
+// itself may be a mount point.
+TEST(TreeRemoval, BeneathARootNoMountIsCrossed) {
+    testsupport::TempFolder temp;
+    const std::string root = temp / "root";
+    Put(temp / "outside/keep.txt");
+    fs::create_directories(root + "/bound");
+    fs::create_directories(root + "/tmp");
+    fs::create_directories(temp / "mounted");
+    platform::ScopedBindMount bound(temp / "outside", root + "/bound");
+    if (!bound.Made()) GTEST_SKIP() << bound.Error();
+    platform::ScopedTmpfsMount tmpfs(root + "/tmp");
+    ASSERT_TRUE(tmpfs.Made()) << tmpfs.Error();
+    platform::ScopedBindMount mountedRoot(temp / "outside", temp / "mounted");
+    ASSERT_TRUE(mountedRoot.Made()) << mountedRoot.Error();
+    Put(root + "/tmp/d/e.txt");
+
+    platform::BeneathRemoval outcome = platform::RemoveNameBeneath(root, root + "/bound/keep.txt");
+    EXPECT_EQ(outcome.error, EXDEV);
+    EXPECT_EQ(outcome.stoppedAt, root + "/bound");
+    outcome = platform::RemoveTreeBeneath(root, root + "/tmp/d");
+    EXPECT_EQ(outcome.error, EXDEV);
+    EXPECT_EQ(outcome.stoppedAt, root + "/tmp");
+    // The mount points themselves are named, not removed.
+    for (const std::string& mountPoint : {root + "/bound", root + "/tmp"}) {
+        outcome = platform::RemoveEmptyFolderBeneath(root, mountPoint);
+        EXPECT_FALSE(outcome.gone) << mountPoint;
+        EXPECT_EQ(outcome.error, 0) << mountPoint;
+        EXPECT_EQ(outcome.mountPoints, std::vector<std::string>{mountPoint});
+        platform::BeneathRemoval why;
+        EXPECT_TRUE(
+            platform::ListFolderEntriesBeneath(root, mountPoint, platform::EntryKind::NonFolders, &why).empty());
+        EXPECT_EQ(why.mountPoints, std::vector<std::string>{mountPoint});
+    }
+    EXPECT_TRUE(Exists(root + "/tmp/d/e.txt"));
+    EXPECT_TRUE(Exists(temp / "outside/keep.txt"));
+    // A root that is itself a mount point: what it holds goes.
+    EXPECT_EQ(platform::ListFolderEntriesBeneath(temp / "mounted", temp / "mounted", platform::EntryKind::NonFolders),
+              std::vector<std::string>{"keep.txt"});
+    EXPECT_TRUE(platform::RemoveNameBeneath(temp / "mounted", temp / "mounted/keep.txt").gone);
+    EXPECT_FALSE(Exists(temp / "outside/keep.txt"));
+}
+
 TEST(TreeRemoval, PrivateFoldersAndCanonicalPaths) {
     testsupport::TempFolder temp;
     const std::string folder = platform::MakePrivateFolder(temp.path(), "Remquill-");
