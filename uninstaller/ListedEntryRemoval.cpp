@@ -16,19 +16,31 @@ bool NamesListedFolder(const CString& path) {
     return length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
 }
 
-// Whether the script, which removes the program file and then each deferred
-// folder, inner ones first, leaves nothing of the folder.
-bool ScriptEmptiesFolder(const std::string& folder, const std::set<std::string>& deferred,
-                         const std::string& programFile, int depth) {
-    if (depth > kDeferredDepth) return false;
+// What the script, which removes the program file and then each deferred
+// folder, inner ones first, leaves in the folder: nothing, only names the
+// report already gives a reason of their own for, or something else (what
+// the installation did not list).
+enum class Remainder { None, Named, Unlisted };
+
+Remainder RemainderAfterScript(const std::string& folder, const std::set<std::string>& deferred,
+                               const std::string& programFile, const RemovalReport& report, int depth) {
+    if (depth > kDeferredDepth) return Remainder::Unlisted;
+    Remainder remainder = Remainder::None;
     for (const std::string& name : platform::ListFolderEntries(folder, platform::EntryKind::NonFolders)) {
-        if (folder + "/" + name != programFile) return false;
+        const std::string path = folder + "/" + name;
+        if (path == programFile) continue;
+        if (!report.Names(path)) return Remainder::Unlisted;
+        remainder = Remainder::Named;
     }
     for (const std::string& name : platform::ListFolderEntries(folder, platform::EntryKind::Folders)) {
         const std::string inner = folder + "/" + name;
-        if (deferred.count(inner) == 0 || !ScriptEmptiesFolder(inner, deferred, programFile, depth + 1)) return false;
+        const Remainder left = deferred.count(inner) != 0
+                                   ? RemainderAfterScript(inner, deferred, programFile, report, depth + 1)
+                                   : (report.Names(inner) ? Remainder::Named : Remainder::Unlisted);
+        if (left == Remainder::Unlisted) return left;
+        if (left == Remainder::Named) remainder = left;
     }
-    return true;
+    return remainder;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -69,6 +81,10 @@ void ReportFoldersLeftForScript(const std::list<std::string>& deferred, const st
     const std::set<std::string> folders(deferred.begin(), deferred.end());
     const std::string program = RemovalScope::Resolve(programFile);
     for (const std::string& folder : deferred) {
-        if (!ScriptEmptiesFolder(folder, folders, program, 0)) report.Left(folder, LeftReason::NotEmpty);
+        switch (RemainderAfterScript(folder, folders, program, report, 0)) {
+            case Remainder::None: break;
+            case Remainder::Named: report.Left(folder, LeftReason::HoldsNamed); break;
+            case Remainder::Unlisted: report.Left(folder, LeftReason::NotEmpty); break;
+        }
     }
 }

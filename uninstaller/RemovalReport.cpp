@@ -26,10 +26,15 @@ std::string_view WithoutTrailingSeparators(std::string_view path) {
 
 }  // namespace
 
-void RemovalReport::Left(const std::string& native, LeftReason reason, const std::string& detail) {
+bool RemovalReport::Names(const std::string& native) const {
     for (const LeftEntry& entry : left_) {
-        if (WithoutTrailingSeparators(entry.path) == WithoutTrailingSeparators(native)) return;
+        if (WithoutTrailingSeparators(entry.path) == WithoutTrailingSeparators(native)) return true;
     }
+    return false;
+}
+
+void RemovalReport::Left(const std::string& native, LeftReason reason, const std::string& detail) {
+    if (Names(native)) return;
     left_.push_back({native, reason, detail});
     if (toStandardError_) std::fprintf(stderr, "Remquill: %s\n", platform::Cp1252ToUtf8(Line(left_.back())).c_str());
 }

@@ -21,6 +21,7 @@ enum class LeftReason {
     InUse,           // EBUSY, ETXTBSY
     NoPermission,    // EACCES, EPERM, EROFS
     NotEmpty,        // a listed folder that still holds what the installation did not list
+    HoldsNamed,      // a listed folder that still holds only what the report names as left
     HoldsOther,      // a folder of a chosen data directory that still holds other files
     LinePassedOver,  // a line of the installed-file list that is no full path, or has blanks at its start or end
     Untrusted,       // settings or a list that other accounts can change
@@ -55,6 +56,9 @@ public:
     std::size_t RemovedCount() const { return removed_; }
     const std::vector<LeftEntry>& LeftEntries() const { return left_; }
     bool Complete() const { return left_.empty(); }
+    // Whether the name is noted as left (with or without a trailing
+    // separator).
+    bool Names(const std::string& native) const;
 
     // The text of the final box in the uninstaller's language
     // (Windows-1252): the heading, the count removed, and the entries left,

@@ -104,6 +104,9 @@ Row kLeftReasons[] = {
     {"enth\xE4lt Dateien, die die Installation nicht aufgelistet hat",
      "contient des fichiers que l'installation n'a pas list\xE9s", "contiene file non elencati dall'installazione",
      "holds files the installation did not list"},
+    {"enth\xE4lt nur noch, was hier als nicht gel\xF6scht genannt ist",
+     "ne contient plus que ce qui est nomm\xE9 ici comme non supprim\xE9",
+     "contiene solo ci\xF2 che qui \xE8 indicato come non rimosso", "holds only what is named here as left"},
     {"enth\xE4lt noch andere Dateien", "contient encore d'autres fichiers", "contiene ancora altri file",
      "still holds other files"},
     {"Zeile der Liste \xFC"

@@ -119,7 +119,8 @@ void RunContainmentCase(const ContainmentCase& c, FakeInstallation& install, con
     // other files are left.
     if (c.left.empty()) {
         for (const LeftEntry& entry : report.LeftEntries())
-            EXPECT_TRUE(entry.reason == LeftReason::NotEmpty || entry.reason == LeftReason::HoldsOther)
+            EXPECT_TRUE(entry.reason == LeftReason::NotEmpty || entry.reason == LeftReason::HoldsOther ||
+                        entry.reason == LeftReason::HoldsNamed)
                 << c.name << ": " << entry.path;
     }
     for (const Named& named : c.left) {

@@ -7,6 +7,7 @@
 #include "Platform/fs/TreeRemoval.h"
 #include "Platform/fs/UserFolders.h"
 #include "tests/uninstaller/FakeInstallation.h"
+#include "uninstaller/ListedEntryRemoval.h"
 #include "uninstaller/RemovalScope.h"
 #include "uninstaller/RemovalTools.h"
 #include "uninstaller/SelfDeletingScript.h"
@@ -80,6 +81,28 @@ TEST_F(RemovalTools, HelperNamesAreFreeAndLeaveNothing) {
     EXPECT_EQ(std::string(documents), platform::UserDocumentsFolder());
     GetSpecialFolderPath(0x26, documents);
     EXPECT_TRUE(documents.IsEmpty());
+}
+
+// A listed folder that the finishing script will not empty is named with
+// what keeps it: files the installation did not list, or only names that
+// the report gives a reason of their own for (a mount point, say).
+TEST_F(RemovalTools, AFolderLeftForTheScriptIsNamedWithWhatKeepsIt) {
+    const std::string root = platform::CanonicalPath(temp.path());
+    Put(root + "/Named/Mount/x");
+    Put(root + "/Unlisted/stray.txt");
+    Put(root + "/Outer/Inner/Mount/x");
+    Put(root + "/Program/Remquill");  // the program file, which the script removes
+    report.Left(root + "/Named/Mount/", LeftReason::MountPoint);
+    report.Left(root + "/Outer/Inner/Mount", LeftReason::MountPoint);
+    const std::list<std::string> deferred = {root + "/Named", root + "/Unlisted", root + "/Outer/Inner",
+                                             root + "/Outer", root + "/Program"};
+    ReportFoldersLeftForScript(deferred, root + "/Program/Remquill", report);
+    EXPECT_EQ(report.LeftEntries(), (std::vector<LeftEntry>{{root + "/Named/Mount/", LeftReason::MountPoint, ""},
+                                                            {root + "/Outer/Inner/Mount", LeftReason::MountPoint, ""},
+                                                            {root + "/Named", LeftReason::HoldsNamed, ""},
+                                                            {root + "/Unlisted", LeftReason::NotEmpty, ""},
+                                                            {root + "/Outer/Inner", LeftReason::HoldsNamed, ""},
+                                                            {root + "/Outer", LeftReason::HoldsNamed, ""}}));
 }
 
 TEST_F(RemovalTools, StartMenuEntry) {
