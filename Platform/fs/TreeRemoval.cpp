@@ -51,6 +51,17 @@ std::vector<Entry> ListFolder(int descriptor) {
     return entries;
 }
 
+// The names of the entries of that kind in an open folder (none when the
+// descriptor is -1).  Takes over the descriptor.
+std::vector<std::string> NamesOfKind(int descriptor, EntryKind kind) {
+    std::vector<std::string> names;
+    if (descriptor < 0) return names;
+    for (Entry& entry : ListFolder(descriptor)) {
+        if (entry.folder == (kind == EntryKind::Folders)) names.push_back(std::move(entry.name));
+    }
+    return names;
+}
+
 // Where an entry lies: its device and, where the kernel tells it, its mount.
 struct MountPlace {
     unsigned major = 0;
@@ -390,24 +401,12 @@ std::vector<std::string> ListFolderEntriesBeneath(const std::string& root, const
             close(holder);
         }
     }
-    std::vector<std::string> names;
-    if (folder >= 0) {
-        for (Entry& entry : ListFolder(folder)) {
-            if (entry.folder == (kind == EntryKind::Folders)) names.push_back(std::move(entry.name));
-        }
-    }
     if (why != nullptr) *why = std::move(outcome);
-    return names;
+    return NamesOfKind(folder, kind);
 }
 
 std::vector<std::string> ListFolderEntries(const std::string& folder, EntryKind kind) {
-    std::vector<std::string> names;
-    const int descriptor = open(folder.c_str(), kFolderFlags);
-    if (descriptor < 0) return names;
-    for (Entry& entry : ListFolder(descriptor)) {
-        if (entry.folder == (kind == EntryKind::Folders)) names.push_back(std::move(entry.name));
-    }
-    return names;
+    return NamesOfKind(open(folder.c_str(), kFolderFlags), kind);
 }
 
 int RemoveEmptyFolder(const std::string& native) {
